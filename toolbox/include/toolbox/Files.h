@@ -1,0 +1,34 @@
+// Toolbox files: files with a four-character type and creator, byte access,
+// and the default folder. Paths use '/'.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "toolbox/Resources.h"
+
+namespace tb {
+
+using FileRef = std::int16_t;  // an open file; 0 never names one
+inline constexpr std::int16_t eofErr = -39;
+inline constexpr std::int16_t dupFNErr = -48;
+
+std::int16_t CreateFile(const std::string& path, ResType type, ResType creator);  // 0 or an error code
+std::int16_t GetFileInfo(const std::string& path, ResType* type, ResType* creator);
+std::int16_t SetFileInfo(const std::string& path, ResType type, ResType creator);
+std::int16_t OpenFile(const std::string& path, Permission perm, FileRef* ref);
+std::int16_t ReadFile(FileRef ref, void* buffer, std::int32_t* count);            // *count in: wanted, out: read; eofErr at the end
+// Reads up to *count bytes, stopping after `newline` (the line-read mode of the file system).
+std::int16_t ReadLine(FileRef ref, void* buffer, std::int32_t* count, char newline = '\n');
+std::int16_t WriteFile(FileRef ref, const void* buffer, std::int32_t* count);
+std::int16_t SetFileLength(FileRef ref, std::int32_t length);
+std::int16_t GetFileLength(FileRef ref, std::int32_t* length);
+std::int16_t SetFilePosition(FileRef ref, std::int32_t position);
+std::int16_t CloseFile(FileRef ref);
+std::int16_t DeleteFile(const std::string& path);
+
+std::string DefaultFolder();                       // the current working folder unless set
+void SetDefaultFolder(const std::string& folder);
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+}  // namespace tb
