@@ -12,6 +12,10 @@ namespace tb {
 using FileRef = std::int16_t;  // an open file; 0 never names one
 inline constexpr std::int16_t eofErr = -39;
 inline constexpr std::int16_t dupFNErr = -48;
+inline constexpr std::int16_t posErr = -40;     // a position before the start of the file
+inline constexpr std::int16_t tmfoErr = -42;    // too many files open
+inline constexpr std::int16_t paramErr = -50;
+inline constexpr std::int16_t rfNumErr = -51;   // no open file of that number
 
 std::int16_t CreateFile(const std::string& path, ResType type, ResType creator);  // 0 or an error code
 std::int16_t GetFileInfo(const std::string& path, ResType* type, ResType* creator);
@@ -30,5 +34,13 @@ std::int16_t DeleteFile(const std::string& path);
 std::string DefaultFolder();                       // the current working folder unless set
 void SetDefaultFolder(const std::string& folder);
 std::string JoinPath(const std::string& folder, const std::string& name);
+// A relative path taken from the default folder; an absolute path unchanged.
+// Every call above that takes a path (and the resource files') resolves it so.
+std::string ResolvePath(const std::string& path);
+
+namespace testing {
+// Keep type and creator in the sidecar file even where extended attributes work.
+void ForceFinderInfoSidecar(bool on);
+}  // namespace testing
 
 }  // namespace tb

@@ -25,6 +25,9 @@ inline constexpr RefNum kNoResFile = -1;
 inline constexpr std::int16_t resNotFound = -192;
 inline constexpr std::int16_t fnfErr = -43;
 inline constexpr std::int16_t ioErr = -36;
+inline constexpr std::int16_t wrPermErr = -61;      // a change to a file opened for reading
+inline constexpr std::int16_t resFNotFound = -193;  // no open resource file of that number
+inline constexpr std::int16_t mapReadErr = -199;    // not a well-formed resource file
 
 enum class Permission : std::uint8_t { Read, ReadWrite };
 
@@ -57,5 +60,11 @@ void UpdateResFile(RefNum file);
 
 // A string list resource's bytes from its items (int16 count, then Pascal strings).
 std::string BuildStringList(const std::string* items, std::size_t count);
+
+namespace testing {
+// While on, every write of a resource file fails half-way (as on a full
+// disk): the file on disk keeps its old contents and ResError is ioErr.
+void FailResourceFileWrites(bool on);
+}  // namespace testing
 
 }  // namespace tb

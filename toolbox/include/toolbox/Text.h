@@ -37,5 +37,8 @@ std::string ServerToHost(std::string_view text);
 // Conversions at the substitute host's boundary (Lua scripts are UTF-8).
 std::string MacRomanToUtf8(std::string_view text);
 std::string Utf8ToMacRoman(std::string_view text);           // characters without a Mac OS Roman form become '?'
+// Strict form for compiled resources: false (and *out untouched) when the
+// text is not well-formed UTF-8 or has a character without a Mac OS Roman form.
+bool Utf8ToMacRomanExact(std::string_view text, std::string* out);
 
 }  // namespace tb

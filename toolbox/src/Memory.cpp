@@ -1,0 +1,281 @@
+// Relocatable blocks behind generation-checked handles, plain blocks, the
+// memory error and the free-memory figure. A block's bytes live in their own
+// heap buffer, so its address stays put while the block is locked.
+#include "toolbox/Memory.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <new>
+#include <vector>
+
+#include "SlotTable.h"
+
+namespace tb {
+namespace {
+
+// Every block counts against this budget; FreeMem reports what is left of it.
+constexpr std::size_t kMemoryBudget = std::size_t{1} << 30;
+constexpr std::size_t kMaxBlockSize = 0x7FFFFFFF;
+
+struct Block {
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t lockCount = 0;
+};
+
+struct Heap {
+    std::mutex mutex;
+    detail::SlotTable<Block> blocks;
+    std::size_t liveBytes = 0;  // relocatable and plain blocks
+};
+
+Heap& TheHeap() {
+    static Heap heap;
+    return heap;
+}
+
+std::atomic<std::int16_t> gMemError{noErr};
+std::atomic<int> gFailCountdown{0};
+
+void SetMemError(std::int16_t err) { gMemError.store(err, std::memory_order_relaxed); }
+
+// True when this allocation is the one a test asked to fail.
+bool InjectedFailure() {
+    int current = gFailCountdown.load();
+    while (current > 0) {
+        if (gFailCountdown.compare_exchange_weak(current, current - 1)) return current == 1;
+    }
+    return false;
+}
+
+// Whether `extra` more bytes fit the budget; the caller holds the heap's mutex.
+bool FitsBudget(const Heap& heap, std::size_t extra) {
+    return extra <= kMaxBlockSize && heap.liveBytes + extra <= kMemoryBudget;
+}
+
+// Fills a new block; on failure sets MemError and returns false.
+bool FillBlock(Block& block, const void* bytes, std::size_t size) {
+    try {
+        block.bytes.reserve(std::max<std::size_t>(size, 1));  // a non-null address even when empty
+        block.bytes.resize(size);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (bytes != nullptr && size != 0) std::memcpy(block.bytes.data(), bytes, size);
+    return true;
+}
+
+// Plain blocks carry their size in front of the caller's bytes.
+constexpr std::size_t kPtrHeader = alignof(std::max_align_t);
+
+}  // namespace
+
+Handle NewHandleFromBytes(const void* bytes, std::size_t size) {
+    if (InjectedFailure()) {
+        SetMemError(memFullErr);
+        return kNullHandle;
+    }
+    Block block;
+    Heap& heap = TheHeap();
+    {
+        std::lock_guard lock(heap.mutex);
+        if (!FitsBudget(heap, size)) {
+            SetMemError(memFullErr);
+            return kNullHandle;
+        }
+    }
+    if (!FillBlock(block, bytes, size)) {
+        SetMemError(memFullErr);
+        return kNullHandle;
+    }
+    std::lock_guard lock(heap.mutex);
+    const Handle h = heap.blocks.Add(std::move(block));
+    if (h == kNullHandle) {
+        SetMemError(memFullErr);
+        return kNullHandle;
+    }
+    heap.liveBytes += size;
+    SetMemError(noErr);
+    return h;
+}
+
+Handle NewHandle(std::size_t size) { return NewHandleFromBytes(nullptr, size); }
+
+void DisposeHandle(Handle h) {
+    if (h == kNullHandle) {
+        SetMemError(noErr);
+        return;
+    }
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    Block* block = heap.blocks.Find(h);
+    if (block == nullptr) {
+        SetMemError(nilHandleErr);
+        return;
+    }
+    heap.liveBytes -= block->bytes.size();
+    heap.blocks.Remove(h);
+    SetMemError(noErr);
+}
+
+// A locked block may shrink and may grow within the room its buffer already
+// has; growth that needs a new buffer (a move) fails with memLockedErr.
+bool SetHandleSize(Handle h, std::size_t size) {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    Block* block = heap.blocks.Find(h);
+    if (block == nullptr) {
+        SetMemError(nilHandleErr);
+        return false;
+    }
+    const std::size_t old = block->bytes.size();
+    if (size > old) {
+        if (block->lockCount > 0 && size > block->bytes.capacity()) {
+            SetMemError(memLockedErr);
+            return false;
+        }
+        if (InjectedFailure() || !FitsBudget(heap, size - old)) {
+            SetMemError(memFullErr);
+            return false;
+        }
+        try {
+            block->bytes.resize(size);
+        } catch (const std::bad_alloc&) {
+            SetMemError(memFullErr);
+            return false;
+        }
+        heap.liveBytes += size - old;
+    } else {
+        block->bytes.resize(size);
+        heap.liveBytes -= old - size;
+    }
+    SetMemError(noErr);
+    return true;
+}
+
+std::size_t GetHandleSize(Handle h) {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    const Block* block = heap.blocks.Find(h);
+    if (block == nullptr) {
+        SetMemError(nilHandleErr);
+        return 0;
+    }
+    SetMemError(noErr);
+    return block->bytes.size();
+}
+
+bool IsValidHandle(Handle h) {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    return heap.blocks.Find(h) != nullptr;
+}
+
+void HLock(Handle h) {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    Block* block = heap.blocks.Find(h);
+    if (block == nullptr) {
+        SetMemError(nilHandleErr);
+        return;
+    }
+    ++block->lockCount;
+    SetMemError(noErr);
+}
+
+void HUnlock(Handle h) {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    Block* block = heap.blocks.Find(h);
+    if (block == nullptr) {
+        SetMemError(nilHandleErr);
+        return;
+    }
+    if (block->lockCount > 0) --block->lockCount;
+    SetMemError(noErr);
+}
+
+bool IsHandleLocked(Handle h) {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    const Block* block = heap.blocks.Find(h);
+    return block != nullptr && block->lockCount > 0;
+}
+
+std::uint8_t* HandleAddress(Handle h) {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    Block* block = heap.blocks.Find(h);
+    return block == nullptr ? nullptr : block->bytes.data();
+}
+
+void* NewPtr(std::size_t size) {
+    Heap& heap = TheHeap();
+    {
+        std::lock_guard lock(heap.mutex);
+        if (InjectedFailure() || !FitsBudget(heap, size)) {
+            SetMemError(memFullErr);
+            return nullptr;
+        }
+    }
+    auto* raw = static_cast<std::uint8_t*>(std::calloc(1, kPtrHeader + size));
+    if (raw == nullptr) {
+        SetMemError(memFullErr);
+        return nullptr;
+    }
+    std::memcpy(raw, &size, sizeof size);
+    {
+        std::lock_guard lock(heap.mutex);
+        heap.liveBytes += size;
+    }
+    SetMemError(noErr);
+    return raw + kPtrHeader;
+}
+
+void DisposePtr(void* p) {
+    SetMemError(noErr);
+    if (p == nullptr) return;
+    auto* raw = static_cast<std::uint8_t*>(p) - kPtrHeader;
+    std::size_t size = 0;
+    std::memcpy(&size, raw, sizeof size);
+    std::free(raw);
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    heap.liveBytes -= size;
+}
+
+std::int16_t MemError() { return gMemError.load(std::memory_order_relaxed); }
+
+std::int32_t FreeMem() {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    const std::size_t left = heap.liveBytes >= kMemoryBudget ? 0 : kMemoryBudget - heap.liveBytes;
+    return static_cast<std::int32_t>(std::min<std::size_t>(left, kMaxBlockSize));
+}
+
+// Blocks never need purging or compacting here; both succeed.
+void PurgeMem(std::int32_t) { SetMemError(noErr); }
+
+std::int32_t CompactMem(std::int32_t) {
+    SetMemError(noErr);
+    return FreeMem();
+}
+
+void BlockMove(const void* from, void* to, std::size_t count) {
+    if (count != 0) std::memmove(to, from, count);
+}
+
+namespace testing {
+
+void FailNthAllocation(int n) { gFailCountdown.store(n > 0 ? n : 0); }
+
+int LiveHandleCount() {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    return static_cast<int>(heap.blocks.LiveCount());
+}
+
+}  // namespace testing
+}  // namespace tb
