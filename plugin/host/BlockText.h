@@ -1,0 +1,36 @@
+// Length-prefixed strings in host-shared slots (the HostBlock name and alpha
+// slots, HostValue strings, array string elements): read as std::string,
+// written cut to the slot's capacity.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "plugin/host/CallHost.h"
+
+namespace kivo {
+
+inline constexpr std::size_t kMaxNameLength = 255;
+
+// The characters of the length-prefixed string at `slot`.
+inline std::string StrAt(const std::uint8_t* slot) {
+    return std::string(reinterpret_cast<const char*>(slot + 1), slot[0]);
+}
+
+// Writes `text` as a length-prefixed string, cut to `capacity` characters.
+inline void PutStr(std::uint8_t* slot, std::string_view text, std::size_t capacity = kMaxNameLength) {
+    const std::size_t length = std::min({text.size(), capacity, kMaxNameLength});
+    slot[0] = static_cast<std::uint8_t>(length);
+    std::memcpy(slot + 1, text.data(), length);
+}
+
+inline std::string BlockName(const HostBlock& block) { return StrAt(block.bytes.data() + abi::hb::Name); }
+inline void SetBlockName(HostBlock& block, std::string_view name) { PutStr(block.data() + abi::hb::Name, name); }
+
+// A name whose first character is "[" names a field, any other a variable.
+inline bool IsFieldReference(std::string_view name) { return !name.empty() && name.front() == '['; }
+
+}  // namespace kivo

@@ -1,0 +1,292 @@
+// Server values into host payloads. Each server type belongs to one class;
+// a class turns its value into the forms the host targets take (text,
+// real, integer, boolean, date, time), and one writer puts the form the
+// target asks for into the payload.
+#include "plugin/host/ValueConversion.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "plugin/core/PluginContext.h"
+#include "plugin/core/PluginMessage.h"
+#include "plugin/dblib/DbTypes.h"
+#include "plugin/host/CharacterConversion.h"
+#include "plugin/host/HostValue.h"
+#include "plugin/host/ServerDateTime.h"
+#include "toolbox/Memory.h"
+
+namespace kivo {
+
+namespace {
+
+using abi::FieldType;
+
+enum class ServerClass { Integer, Real, Money, Characters, Binary, DateTime };
+
+struct ServerTypeRow {
+    std::int16_t code;
+    ServerClass valueClass;
+};
+inline constexpr std::array kServerTypes{
+    ServerTypeRow{SYBVARCHAR, ServerClass::Characters}, ServerTypeRow{SYBCHAR, ServerClass::Characters},
+    ServerTypeRow{SYBBINARY, ServerClass::Binary},      ServerTypeRow{SYBINT1, ServerClass::Integer},
+    ServerTypeRow{SYBBIT, ServerClass::Integer},        ServerTypeRow{SYBINT2, ServerClass::Integer},
+    ServerTypeRow{SYBINT4, ServerClass::Integer},       ServerTypeRow{SYBREAL, ServerClass::Real},
+    ServerTypeRow{SYBFLT8, ServerClass::Real},          ServerTypeRow{SYBMONEY, ServerClass::Money},
+    ServerTypeRow{SYBMONEY4, ServerClass::Money},       ServerTypeRow{SYBDATETIME, ServerClass::DateTime},
+    ServerTypeRow{SYBDATETIME4, ServerClass::DateTime},
+};
+
+std::optional<ServerClass> ClassOf(std::int16_t serverType) {
+    for (const ServerTypeRow& row : kServerTypes)
+        if (row.code == serverType) return row.valueClass;
+    return std::nullopt;
+}
+
+inline constexpr std::array<FieldType, 10> kTargets{
+    FieldType::Alpha,   FieldType::Real,     FieldType::Text,    FieldType::Picture,     FieldType::Date,
+    FieldType::Boolean, FieldType::Subtable, FieldType::Integer, FieldType::LongInteger, FieldType::Time};
+
+bool IsTarget(std::int16_t hostType) {
+    return std::any_of(kTargets.begin(), kTargets.end(),
+                       [hostType](FieldType t) { return static_cast<std::int16_t>(t) == hostType; });
+}
+
+bool WantsText(FieldType target) { return target == FieldType::Alpha || target == FieldType::Text; }
+
+inline constexpr char kRealFormat[] = "%10.20g";
+inline constexpr char kHexDigits[] = "0123456789ABCDEF";
+inline constexpr std::string_view kBinaryPrefix = "0x";
+inline constexpr std::string_view kNullBinaryAlpha = "null";
+inline constexpr std::size_t kMaxAlpha = 255;
+inline constexpr std::size_t kPictureBytes = 8;
+inline constexpr std::size_t kMaxDigitText = 30;  // a longer run of digits reads as 0
+inline constexpr double kMoneyScale = 10000.0;
+inline constexpr double kMoneyHighUnit = 429496.7296;  // 2^32 / 10000
+inline constexpr std::int32_t kShortFormLength = 4;
+
+// A converted value in every form a host target takes; each target reads one.
+struct HostForms {
+    std::string text;              // alpha and text targets, host characters
+    bool wholeOrEmpty = false;     // alpha: empty instead of cut when too long
+    double real = 0.0;
+    std::int32_t longValue = 0;    // long integer target
+    std::int16_t integer = 0;      // integer target
+    std::uint8_t boolean = 0;
+    CalendarDate date;
+    std::int32_t seconds = 0;      // time target
+};
+
+HostForms FromInteger(std::int32_t value, bool wantsText) {
+    HostForms forms;
+    if (wantsText) forms.text = std::to_string(value);
+    forms.real = value;
+    forms.longValue = value;
+    forms.integer = static_cast<std::int16_t>(value);
+    forms.boolean = value != 0;
+    return forms;
+}
+
+HostForms FromReal(double value, bool wantsText) {
+    HostForms forms;
+    if (wantsText) {
+        char text[64];
+        std::snprintf(text, sizeof text, kRealFormat, value);
+        forms.text = text;
+    }
+    const std::int32_t truncated = TruncateToInt32(value);
+    forms.real = value;
+    forms.longValue = truncated;
+    forms.integer = static_cast<std::int16_t>(truncated);
+    forms.boolean = truncated != 0;
+    return forms;
+}
+
+// The longest leading run of digits with at most one "."; 0 when the run
+// is empty or a second "." ends it.
+double LeadingDecimal(std::string_view text) {
+    std::size_t end = 0;
+    bool point = false;
+    for (; end < text.size(); ++end) {
+        const char c = text[end];
+        if (c == '.') {
+            if (point) return 0.0;
+            point = true;
+        } else if (c < '0' || c > '9') {
+            break;
+        }
+    }
+    double value = 0.0;
+    std::from_chars(text.data(), text.data() + end, value);
+    return value;
+}
+
+// The leading digits as a decimal number (wrapping past 32 bits), when the
+// text is short and starts with a digit; 0 otherwise.
+std::int32_t LeadingDigits(std::string_view text) {
+    if (text.size() > kMaxDigitText || text.empty() || text[0] < '0' || text[0] > '9') return 0;
+    std::uint32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') break;
+        value = value * 10u + static_cast<std::uint32_t>(c - '0');
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+HostForms FromCharacters(std::string_view characters) {
+    HostForms forms;
+    forms.text.assign(characters);
+    ServerToHostText(forms.text);
+    forms.real = LeadingDecimal(characters);
+    forms.longValue = LeadingDigits(characters);
+    forms.integer = static_cast<std::int16_t>(forms.longValue);
+    forms.boolean = static_cast<std::uint8_t>(characters[0]);
+    return forms;
+}
+
+std::string HexText(const std::uint8_t* bytes, std::size_t count) {
+    std::string text(kBinaryPrefix);
+    for (std::size_t i = 0; i < count; ++i) {
+        text += kHexDigits[bytes[i] >> 4];
+        text += kHexDigits[bytes[i] & 0x0F];
+    }
+    return text;
+}
+
+HostForms FromBinary(const std::uint8_t* bytes, std::size_t count, bool wantsText) {
+    HostForms forms;
+    if (wantsText) forms.text = HexText(bytes, count);
+    forms.wholeOrEmpty = true;
+    if (count <= 4) {
+        std::uint8_t word[4] = {};
+        std::memcpy(word + (4 - count), bytes, count);
+        forms.longValue = abi::Get32(word);
+        forms.real = forms.longValue;
+        forms.integer = static_cast<std::int16_t>(forms.longValue);
+    }
+    return forms;
+}
+
+HostForms FromDateTime(const PluginContext& context, const ServerDateTime& value, bool wantsText) {
+    HostForms forms;
+    if (wantsText) forms.text = ServerDateTimeToText(context, value);
+    forms.date = DayNumberToDate(value.dayNumber);
+    forms.longValue = static_cast<std::int32_t>(value.time);
+    forms.seconds = value.seconds();
+    return forms;
+}
+
+std::int32_t IntegerValue(std::int16_t serverType, const std::uint8_t* data) {
+    switch (serverType) {
+        case SYBINT2: return abi::Get16(data);
+        case SYBINT4: return abi::Get32(data);
+        default: return data[0];  // SYBINT1 (unsigned), SYBBIT
+    }
+}
+
+double RealValue(std::int16_t serverType, const std::uint8_t* data) {
+    if (serverType == SYBREAL) {
+        float value;
+        std::memcpy(&value, data, sizeof value);
+        return value;
+    }
+    return abi::GetDouble(data);
+}
+
+double MoneyValue(const std::uint8_t* data, std::int32_t length) {
+    if (length == kShortFormLength) return abi::Get32(data) / kMoneyScale;
+    const std::int32_t high = abi::Get32(data);
+    double value = abi::GetU32(data + 4) / kMoneyScale;
+    if (high != 0) value += high * kMoneyHighUnit;
+    return value;
+}
+
+HostForms Decode(const PluginContext& context, ServerClass valueClass, std::int16_t serverType,
+                 const std::uint8_t* data, std::int32_t length, bool wantsText) {
+    switch (valueClass) {
+        case ServerClass::Integer: return FromInteger(IntegerValue(serverType, data), wantsText);
+        case ServerClass::Real: return FromReal(RealValue(serverType, data), wantsText);
+        case ServerClass::Money: return FromReal(MoneyValue(data, length), wantsText);
+        case ServerClass::Characters:
+            return FromCharacters(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)));
+        case ServerClass::Binary: return FromBinary(data, static_cast<std::size_t>(length), wantsText);
+        case ServerClass::DateTime: return FromDateTime(context, DecodeServerDateTime(data, length), wantsText);
+    }
+    return {};
+}
+
+// ---- writing one target's payload ----------------------------------------------
+
+void PutAlpha(std::uint8_t* payload, const HostForms& forms, std::int16_t space) {
+    if (space < 1) return;
+    const std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(space) - 1, kMaxAlpha);
+    const std::size_t length = forms.text.size() <= room ? forms.text.size() : (forms.wholeOrEmpty ? 0 : room);
+    payload[0] = static_cast<std::uint8_t>(length);
+    std::memcpy(payload + 1, forms.text.data(), length);
+}
+
+// A new handle with the text; length 0 and no handle when memory is short.
+void PutText(std::uint8_t* payload, const std::string& text) {
+    const std::size_t length = std::min<std::size_t>(text.size(), abi::kMaxTextBlockLength);
+    const tb::Handle handle = tb::NewHandleFromBytes(text.data(), length);
+    abi::Put16(payload, handle != tb::kNullHandle ? static_cast<std::int32_t>(length) : 0);
+    abi::Put32(payload + 2, handle);
+}
+
+void WritePayload(FieldType target, const HostForms& forms, std::uint8_t* payload, std::int16_t space) {
+    switch (target) {
+        case FieldType::Alpha: PutAlpha(payload, forms, space); break;
+        case FieldType::Real: abi::PutDouble(payload, forms.real); break;
+        case FieldType::Text: PutText(payload, forms.text); break;
+        case FieldType::Picture: std::fill_n(payload, kPictureBytes, std::uint8_t{0}); break;
+        case FieldType::Date:
+            abi::Put16(payload, forms.date.day);
+            abi::Put16(payload + 2, forms.date.month);
+            abi::Put16(payload + 4, forms.date.year);
+            break;
+        case FieldType::Boolean: payload[0] = forms.boolean; break;
+        case FieldType::Integer: abi::Put16(payload, forms.integer); break;
+        case FieldType::LongInteger: abi::Put32(payload, forms.longValue); break;
+        case FieldType::Time: abi::Put32(payload, forms.seconds); break;
+        default: break;
+    }
+}
+
+// Null: empty texts, zeros, the zero date; a null binary reads "null" as alpha.
+HostForms NullForms(ServerClass valueClass, FieldType target) {
+    HostForms forms;
+    if (valueClass == ServerClass::Binary && target == FieldType::Alpha) {
+        forms.text = kNullBinaryAlpha;
+        forms.wholeOrEmpty = true;
+    }
+    return forms;
+}
+
+}  // namespace
+
+bool ConvertServerValue(PluginContext& context, std::int16_t serverType, const std::uint8_t* data,
+                        std::int32_t length, std::int16_t hostType, std::uint8_t* payload, std::int16_t space) {
+    const std::optional<ServerClass> valueClass = ClassOf(serverType);
+    if (!valueClass) {
+        ReportPluginMessage(context, kAlertUnhandledServerType, kSeverityError);
+        return false;
+    }
+    if (!IsTarget(hostType)) return false;
+    const auto target = static_cast<FieldType>(hostType);
+    if (target == FieldType::Subtable) {
+        ReportPluginMessage(context, kAlertSubtableTarget, kSeverityError);
+        return false;
+    }
+    const bool isNull = length <= 0 || data == nullptr;
+    const HostForms forms = isNull ? NullForms(*valueClass, target)
+                                   : Decode(context, *valueClass, serverType, data, length, WantsText(target));
+    WritePayload(target, forms, payload, space);
+    return true;
+}
+
+}  // namespace kivo

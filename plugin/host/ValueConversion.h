@@ -1,0 +1,27 @@
+// ConvertServerValue: a value as DB-Library hands it over (server type code,
+// data, length; length 0 for null) turned into the payload of a prepared
+// value for one host field type.
+#pragma once
+
+#include <cstdint>
+
+namespace kivo {
+
+struct PluginContext;
+
+// Message numbers shown by the conversion.
+inline constexpr int kAlertUnhandledServerType = 1007;
+inline constexpr int kAlertSubtableTarget = 1016;
+
+// Writes the payload for `hostType` (a host field type code) at `payload`:
+//   alpha   length-prefixed, at most min(space - 1, 255) characters
+//   real    double            text     int16 length, new handle (the receiver's)
+//   picture 8 zero bytes      date     int16 day, month, year
+//   boolean one byte          integer  int16     long, time  int32
+// An unhandled server type shows alert 1007, a subtable target alert 1016;
+// neither writes anything. Other host types leave the payload untouched.
+// Returns true when the payload was written.
+bool ConvertServerValue(PluginContext& context, std::int16_t serverType, const std::uint8_t* data,
+                        std::int32_t length, std::int16_t hostType, std::uint8_t* payload, std::int16_t space);
+
+}  // namespace kivo
