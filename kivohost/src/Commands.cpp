@@ -1,0 +1,274 @@
+// Calling plug-in commands from Lua. Every call owns its argument storage
+// and result buffers, so a command re-entered from a project method never
+// disturbs an outer one. The result slot and its buffers are prefilled with
+// a sentinel so that an untouched slot reads as nil.
+#include "Commands.h"
+
+#include <lua.hpp>
+
+#include <array>
+#include <climits>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Host.h"
+#include "LuaSupport.h"
+#include "LuaValues.h"
+#include "plugin/core/CommandTable.h"
+
+namespace kivohost {
+
+namespace abi = kivo::abi;
+using kivo::ArgShape;
+using kivo::CommandSpec;
+using kivo::ResultKind;
+
+namespace {
+
+constexpr std::uint8_t kSentinel = 0xA5;
+constexpr std::size_t kStr255Size = 256;
+
+// The storage one argument pointer designates (large enough for every shape).
+struct ArgStorage {
+    std::array<std::uint8_t, abi::kHostValueSize> bytes{};
+    ArgShape shape = ArgShape::Long;
+    bool returned = false;         // an out argument given back to the script
+    tb::OwnedHandle text;          // the handle a T argument was given
+};
+
+struct CallFrame {
+    std::array<void*, Plugin::kArgSlots> params{};
+    std::vector<std::unique_ptr<ArgStorage>> args;
+    int used = 0;  // argument slots filled
+
+    ArgStorage& add(ArgShape shape) {
+        if (used >= Plugin::kArgSlots) throw LuaError("too many arguments");
+        args.push_back(std::make_unique<ArgStorage>());
+        ArgStorage& storage = *args.back();
+        storage.shape = shape;
+        params[static_cast<std::size_t>(used++)] = storage.bytes.data();
+        return storage;
+    }
+};
+
+std::string Where(const CommandSpec* command, int position) {
+    std::string where = command && !command->name.empty() ? std::string(command->name) : "kivo.call";
+    where += ": argument " + std::to_string(position);
+    if (command && position - 1 < command->argCount()) where += " (" + std::string(command->args[static_cast<std::size_t>(position - 1)].label) + ")";
+    return where;
+}
+
+long long IntegerArg(lua_State* L, int index, long long low, long long high, const std::string& where) {
+    int isInteger = 0;
+    lua_Integer v = lua_type(L, index) == LUA_TNUMBER ? lua_tointegerx(L, index, &isInteger) : 0;
+    if (!isInteger) throw LuaError(where + " must be an integer, not " + luaL_typename(L, index));
+    if (v < low || v > high) throw LuaError(where + " is out of range: " + std::to_string(v));
+    return v;
+}
+
+std::string HostTextArg(lua_State* L, int index, std::size_t max, const std::string& where) {
+    if (lua_type(L, index) != LUA_TSTRING && lua_type(L, index) != LUA_TNUMBER)
+        throw LuaError(where + " must be a string, not " + luaL_typename(L, index));
+    std::string text = HostText(L, index);
+    if (text.size() > max)
+        throw LuaError(where + " is " + std::to_string(text.size()) + " bytes long; at most " + std::to_string(max) + " fit");
+    return text;
+}
+
+void PutStr255(std::uint8_t* at, const std::string& text) {
+    at[0] = static_cast<std::uint8_t>(text.size());
+    std::memcpy(at + 1, text.data(), text.size());
+}
+
+void MarshalArg(lua_State* L, int index, ArgShape shape, CallFrame& frame, Host& host, const std::string& where) {
+    if (shape == ArgShape::Array) {
+        // By reference: the plug-in gets the array variable's own record.
+        std::string name = HostTextArg(L, index, 255, where);
+        Variable* v = host.variables->Find(name);
+        if (v == nullptr) throw LuaError(where + ": no variable or array named " + std::string(lua_tostring(L, index)));
+        if (frame.used >= Plugin::kArgSlots) throw LuaError("too many arguments");
+        frame.params[static_cast<std::size_t>(frame.used++)] = v->record.data();
+        return;
+    }
+    ArgStorage& storage = frame.add(shape);
+    std::uint8_t* p = storage.bytes.data();
+    switch (shape) {
+        case ArgShape::Handle:
+        case ArgShape::Long: abi::Put32(p, IntegerArg(L, index, INT32_MIN, UINT32_MAX, where)); break;
+        case ArgShape::Integer: abi::Put16(p, static_cast<std::int32_t>(IntegerArg(L, index, INT16_MIN, INT16_MAX, where))); break;
+        case ArgShape::Flag:
+            if (lua_type(L, index) == LUA_TBOOLEAN)
+                p[0] = lua_toboolean(L, index) ? 1 : 0;
+            else
+                p[0] = static_cast<std::uint8_t>(IntegerArg(L, index, 0, 1, where + " (a flag: boolean, 0 or 1)"));
+            break;
+        case ArgShape::String:
+        case ArgShape::Object: PutStr255(p, HostTextArg(L, index, 255, where)); break;
+        case ArgShape::Text: {
+            std::string text = HostTextArg(L, index, abi::kMaxTextBlockLength, where);
+            storage.text = tb::OwnedHandle(tb::NewHandleFromBytes(text.data(), text.size()));
+            if (!storage.text) throw LuaError(where + ": out of memory for the text");
+            abi::Put16(p + abi::kTextBlockLength, static_cast<std::int32_t>(text.size()));
+            abi::Put32(p + abi::kTextBlockHandle, storage.text.get());
+            break;
+        }
+        case ArgShape::Array: break;
+    }
+}
+
+// An argument of a selector the table does not describe: its shape follows the Lua value.
+void MarshalLooseArg(lua_State* L, int index, CallFrame& frame, Host& host, const std::string& where) {
+    switch (lua_type(L, index)) {
+        case LUA_TNIL:
+            if (frame.used >= Plugin::kArgSlots) throw LuaError("too many arguments");
+            frame.params[static_cast<std::size_t>(frame.used++)] = nullptr;
+            return;
+        case LUA_TBOOLEAN: MarshalArg(L, index, ArgShape::Flag, frame, host, where); return;
+        case LUA_TNUMBER: MarshalArg(L, index, ArgShape::Long, frame, host, where); return;
+        case LUA_TSTRING: MarshalArg(L, index, ArgShape::String, frame, host, where); return;
+        default: throw LuaError(where + " cannot be passed: " + luaL_typename(L, index));
+    }
+}
+
+std::string TextBlockString(const std::uint8_t* block, const tb::OwnedHandle* given) {
+    const tb::Handle h = abi::GetU32(block + abi::kTextBlockHandle);
+    const int length = abi::Get16(block + abi::kTextBlockLength);
+    std::string text;
+    if (tb::IsValidHandle(h) && length > 0) {
+        tb::HandleLock lock(h);
+        text.assign(reinterpret_cast<const char*>(lock.data()),
+                    std::min<std::size_t>(static_cast<std::size_t>(length), tb::GetHandleSize(h)));
+    }
+    // A handle the plug-in put in place of the one it was given is the host's to release.
+    if (given == nullptr || h != given->get()) tb::DisposeHandle(h);
+    return text;
+}
+
+bool AllSentinel(const std::uint8_t* p, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i)
+        if (p[i] != kSentinel) return false;
+    return true;
+}
+
+int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, bool anySelector) {
+    const CommandSpec* command = kivo::FindCommand(selector);
+    const int top = lua_gettop(L);
+    CallFrame frame;
+    int index = firstArg;
+    if (command != nullptr) {
+        const int count = command->argCount();
+        for (int i = 0; i < count; ++i) {
+            const kivo::ArgSpec& a = command->args[static_cast<std::size_t>(i)];
+            const std::string where = Where(command, i + 1);
+            if (a.out && a.shape != ArgShape::Text) {  // written by the command, given back after the result
+                frame.add(a.shape).returned = true;
+                continue;
+            }
+            const bool variadic = (command->flags & kivo::kVariadicObjects) && i == count - 1;
+            if (variadic) {
+                if (top - index + 1 > kivo::kMaxVariadicObjects)
+                    throw LuaError(std::string(command->name) + " takes at most " + std::to_string(kivo::kMaxVariadicObjects) + " object names");
+                for (; index <= top; ++index) MarshalArg(L, index, a.shape, frame, host, where);
+                continue;
+            }
+            if (index > top) throw LuaError(where + " is missing");
+            MarshalArg(L, index++, a.shape, frame, host, where);
+            if (a.out) frame.args.back()->returned = true;  // a text passed in and given back as edited
+        }
+    }
+    if (index <= top && !anySelector)
+        throw LuaError(std::string(command->name) + " takes " + std::to_string(index - firstArg) + " arguments, got " +
+                       std::to_string(top - firstArg + 1));
+    for (; index <= top; ++index) MarshalLooseArg(L, index, frame, host, Where(nullptr, index - firstArg + 1));
+
+    // The result slot, prefilled so that an untouched slot can be told apart.
+    const ResultKind kind = command ? command->result : ResultKind::Number;
+    abi::ResultSlot slot;
+    std::memset(&slot, kSentinel, sizeof slot);
+    std::array<std::uint8_t, kStr255Size> stringResult;
+    std::array<std::uint8_t, abi::kTextBlockSize> textResult;
+    stringResult.fill(kSentinel);
+    textResult.fill(kSentinel);
+    if (kind == ResultKind::String) slot.string = stringResult.data();
+    if (kind == ResultKind::Text) slot.text = textResult.data();
+
+    host.plugin->Call(selector, frame.params.data(), &slot);
+
+    int results = 0;
+    const bool pushResult = anySelector || kind != ResultKind::None;
+    if (pushResult) {
+        ++results;
+        switch (kind) {
+            case ResultKind::String:
+                if (AllSentinel(stringResult.data(), stringResult.size()))
+                    lua_pushnil(L);
+                else
+                    PushHostText(L, std::string_view(reinterpret_cast<const char*>(stringResult.data() + 1), stringResult[0]));
+                break;
+            case ResultKind::Text:
+                if (AllSentinel(textResult.data(), textResult.size()))
+                    lua_pushnil(L);
+                else
+                    PushHostText(L, TextBlockString(textResult.data(), nullptr));
+                break;
+            default: {
+                std::uint8_t bytes[4];
+                std::memcpy(bytes, &slot.number, sizeof bytes);
+                if (AllSentinel(bytes, sizeof bytes))
+                    lua_pushnil(L);
+                else
+                    lua_pushinteger(L, slot.number);
+                break;
+            }
+        }
+    }
+    for (auto& arg : frame.args) {
+        if (!arg->returned) {
+            if (arg->shape == ArgShape::Text) TextBlockString(arg->bytes.data(), &arg->text);  // release a replaced handle
+            continue;
+        }
+        const std::uint8_t* p = arg->bytes.data();
+        ++results;
+        switch (arg->shape) {
+            case ArgShape::String:
+            case ArgShape::Object: PushHostText(L, std::string_view(reinterpret_cast<const char*>(p + 1), p[0])); break;
+            case ArgShape::Text: PushHostText(L, TextBlockString(p, &arg->text)); break;
+            case ArgShape::Integer: lua_pushinteger(L, abi::Get16(p)); break;
+            case ArgShape::Flag: lua_pushboolean(L, p[0] != 0); break;
+            default: lua_pushinteger(L, abi::Get32(p)); break;
+        }
+    }
+    return results;
+}
+
+int CommandGlobal(lua_State* L) {
+    const auto selector = static_cast<std::int32_t>(lua_tointeger(L, lua_upvalueindex(1)));
+    return LuaGuard(L, [&] { return CallSelector(L, TheHost(), selector, 1, false); });
+}
+
+int KivoCall(lua_State* L) {
+    return LuaGuard(L, [&] {
+        const auto selector = static_cast<std::int32_t>(ArgInteger(L, 1, "kivo.call: the selector"));
+        return CallSelector(L, TheHost(), selector, 2, true);
+    });
+}
+
+}  // namespace
+
+void RegisterCommands(lua_State* L, Host& /*host*/) {
+    for (const CommandSpec& command : kivo::kCommandTable) {
+        if (command.name.empty()) continue;
+        lua_pushinteger(L, command.selector);
+        lua_pushcclosure(L, CommandGlobal, 1);
+        lua_setglobal(L, std::string(command.name).c_str());
+    }
+    lua_newtable(L);
+    lua_pushcfunction(L, KivoCall);
+    lua_setfield(L, -2, "call");
+    lua_setglobal(L, "kivo");
+}
+
+}  // namespace kivohost

@@ -1,0 +1,98 @@
+// Parsing of kivohost's options. Options come before the script; everything
+// after the script's path is handed to the script in `arg`.
+#include "Options.h"
+
+#include <charconv>
+#include <string_view>
+
+namespace kivohost {
+namespace {
+
+constexpr const char* kUsage =
+    "usage: kivohost [options] SCRIPT.lua [ARG...]\n"
+    "  --plugin PATH         the plug-in library (default: the one built beside it)\n"
+    "  --resources PATH      the host's resource file (default: the one built)\n"
+    "  --db PATH             host database file (default: in memory)\n"
+    "  --host-version N      HostVersion, decimal or 0x-hex (default 0x0700)\n"
+    "  --real-size 8|10      size of host reals (default 8)\n"
+    "  --ui auto|window|headless   (default auto: window when DISPLAY is set)\n";
+
+std::optional<long> ParseNumber(std::string_view text) {
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text.remove_prefix(2);
+    }
+    long value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (ec != std::errc() || end != text.data() + text.size() || text.empty()) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+const char* UsageText() { return kUsage; }
+
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& exeDir,
+                                   const char* display) {
+    ParsedCommandLine parsed;
+    Options options;
+    options.plugin = exeDir + "/../lib/libkivopack.so";
+    options.resources = exeDir + "/../lib/kivohost.rsrc";
+    auto fail = [&](std::string message) {
+        parsed.error = std::move(message);
+        return parsed;
+    };
+
+    std::size_t i = 0;
+    for (; i < args.size(); ++i) {
+        std::string name = args[i];
+        if (name == "--") { ++i; break; }
+        if (name.size() < 2 || name.compare(0, 2, "--") != 0) break;  // the script
+        if (name == "--help") { parsed.help = true; return parsed; }
+        std::string value;
+        if (auto eq = name.find('='); eq != std::string::npos) {
+            value = name.substr(eq + 1);
+            name.resize(eq);
+        } else {
+            if (i + 1 >= args.size()) return fail("option " + name + " needs a value");
+            value = args[++i];
+        }
+        if (name == "--plugin") {
+            options.plugin = value;
+        } else if (name == "--resources") {
+            options.resources = value;
+        } else if (name == "--db") {
+            options.db = value;
+        } else if (name == "--host-version") {
+            auto number = ParseNumber(value);
+            if (!number || *number < 0 || *number > 0x7FFF)
+                return fail("--host-version wants a number from 0 to 0x7FFF, not '" + value + "'");
+            options.hostVersion = static_cast<std::int16_t>(*number);
+        } else if (name == "--real-size") {
+            if (value != "8" && value != "10") return fail("--real-size wants 8 or 10, not '" + value + "'");
+            options.realSize = value == "8" ? 8 : 10;
+        } else if (name == "--ui") {
+            if (value != "auto" && value != "window" && value != "headless")
+                return fail("--ui wants auto, window or headless, not '" + value + "'");
+            options.uiRequested = value;
+        } else {
+            return fail("unknown option " + name);
+        }
+    }
+    if (i >= args.size()) return fail("no script given");
+    options.script = args[i];
+    options.scriptArgs.assign(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
+
+    if (options.uiRequested == "window")
+        options.ui = UiDriver::Window;
+    else if (options.uiRequested == "headless")
+        options.ui = UiDriver::Headless;
+    else
+        options.ui = (display != nullptr && *display != '\0') ? UiDriver::Window : UiDriver::Headless;
+
+    parsed.options = std::move(options);
+    return parsed;
+}
+
+}  // namespace kivohost

@@ -1,0 +1,71 @@
+// The host's variables and arrays: each kept as its 260-byte HostValue
+// record (the layout the plug-in reads and writes) under its name. The host
+// owns the data handles in the records and releases the ones a new value
+// no longer uses.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ArrayData.h"
+#include "kivo/HostAbi.h"
+#include "toolbox/Memory.h"
+
+namespace kivohost {
+
+using ValueRecord = std::array<std::uint8_t, kivo::abi::kHostValueSize>;
+
+inline ValueKind KindOf(const std::uint8_t* record) { return static_cast<ValueKind>(static_cast<std::int8_t>(record[0])); }
+inline void SetKind(std::uint8_t* record, ValueKind kind) { record[0] = static_cast<std::uint8_t>(kind); }
+
+struct Variable {
+    ValueRecord record{};
+    std::vector<std::string> pictures;  // picture arrays: elements 1..n (no addressable data)
+    ValueKind kind() const { return KindOf(record.data()); }
+};
+
+class Variables {
+public:
+    explicit Variables(bool realIs10Bytes);
+    ~Variables();
+    Variables(const Variables&) = delete;
+    Variables& operator=(const Variables&) = delete;
+
+    bool realIs10Bytes() const { return realIs10Bytes_; }
+
+    // The interprocess prefixes (host characters). Names that begin with any of
+    // them are one variable: they are kept under the first prefix.
+    void SetPrefixes(const std::vector<std::string>& prefixes);
+    std::string Canonical(std::string_view hostName) const;
+
+    Variable* Find(std::string_view hostName);
+    // The prefixed services pass the name without its prefix: the variable is
+    // looked up with the prefix put back first, then under the bare name.
+    Variable* FindPrefixed(std::string_view bareName);
+    std::string PrefixedStoreName(std::string_view bareName);
+
+    // Stores a value record as the plug-in's HostSetVariable does (creating the
+    // variable when it is missing); handles no longer used are disposed.
+    Variable& Store(std::string_view hostName, const ValueRecord& record);
+    void Replace(Variable& variable, const ValueRecord& record);
+
+    // A fresh variable or array of `kind` (0 elements); `size` is a string's
+    // maximum length or a string array's element size. Replaces an existing one.
+    bool Declare(std::string_view hostName, ValueKind kind, int size, std::string& error);
+
+    // Data handle and element helpers for arrays.
+    static std::int32_t ArrayCount(const Variable& v) { return kivo::abi::Get32(v.record.data() + kivo::abi::hv::ArrayCount); }
+    static tb::Handle ArrayHandle(const Variable& v) { return kivo::abi::GetU32(v.record.data() + kivo::abi::hv::ArrayHandle); }
+
+private:
+    std::vector<tb::Handle> HandlesOf(const ValueRecord& record) const;
+    std::map<std::string, Variable, std::less<>> variables_;
+    std::vector<std::string> prefixes_;
+    bool realIs10Bytes_;
+};
+
+}  // namespace kivohost

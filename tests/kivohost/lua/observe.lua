@@ -1,0 +1,18 @@
+-- Observing the plug-in: the alerts it showed (parameters as UTF-8, oldest
+-- first), clearing them, and the debug window's text while it is closed.
+package.path = arg[0]:match("(.*/)") .. "?.lua;" .. package.path
+local P = require("probe")
+
+host.clear_alerts()
+P.list(host.alerts(), {}, "no alerts yet")
+P.eq(kivo.call(219, 13268, "1047", "caf\u{e9}", "", "x"), 1, "an alert is answered with its first button")
+kivo.call(219, 13267, "a", "b", "c", "d")
+local alerts = host.alerts()
+P.eq(#alerts, 2, "two alerts")
+P.eq(alerts[1].id, 13268, "the oldest first")
+P.list(alerts[1].params, {"1047", "caf\u{e9}", "", "x"}, "parameters in UTF-8")
+P.eq(alerts[2].id, 13267, "the second alert")
+host.clear_alerts()
+P.list(host.alerts(), {}, "alerts cleared")
+P.eq(host.trace(), "", "no debug window: no trace text")
+print("observe ok")
