@@ -1,0 +1,234 @@
+// The server: data folder, databases, logins with salted hashes, sessions.
+#include <filesystem>
+#include <random>
+#include <stdexcept>
+
+#include "engine/Catalog.h"
+#include "engine/DateTime.h"
+#include "engine/Messages.h"
+#include "engine/ServerImpl.h"
+#include "engine/SessionImpl.h"
+#include "engine/Sha256.h"
+
+namespace tdslite::engine {
+namespace {
+
+constexpr std::size_t kSaltSize = 16;
+constexpr int kHashRounds = 4096;
+constexpr std::string_view kMaster = "master";
+constexpr std::string_view kFileSuffix = ".db";
+
+std::string hashPassword(std::string_view salt, std::string_view password)
+{
+    std::string state = std::string(salt) + std::string(password);
+    for (int i = 0; i < kHashRounds; ++i) {
+        const Sha256Digest d = sha256(state);
+        state.assign(reinterpret_cast<const char*>(d.data()), d.size());
+        state += salt;
+    }
+    return state.substr(0, sizeof(Sha256Digest));
+}
+
+std::string randomSalt()
+{
+    std::random_device rd;
+    std::string salt(kSaltSize, '\0');
+    for (char& c : salt) c = static_cast<char>(rd() & 0xFF);
+    return salt;
+}
+
+// Constant-time comparison of two equal-length byte strings.
+bool sameBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    unsigned char diff = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return diff == 0;
+}
+
+}  // namespace
+
+ServerImpl::ServerImpl(ServerOptions options) : options_(std::move(options))
+{
+    std::error_code ec;
+    std::filesystem::create_directories(options_.dataDir, ec);
+    if (ec) throw std::runtime_error("cannot create data folder " + options_.dataDir + ": " + ec.message());
+    std::string error;
+    SqliteDb master = openFile(pathOf(std::string(kMaster)), error);
+    if (!master) throw std::runtime_error("cannot open master database: " + error);
+    try {
+        mustExec(master.get(), "BEGIN IMMEDIATE");
+        initDatabase(master.get(), true);
+        Stmt has(master.get(), "SELECT 1 FROM sysdatabases WHERE name = 'master'");
+        if (has.step() != SQLITE_ROW) {
+            Stmt ins(master.get(), "INSERT INTO sysdatabases VALUES ('master', 1, 1, 0, 0, 1, ?1, NULL)");
+            ins.bind(1, canonicalText(currentTime()));
+            ins.step();
+        }
+        storeLogin(master.get(), options_.user, options_.password);
+        mustExec(master.get(), "COMMIT");
+    } catch (const SqlError& e) {
+        throw std::runtime_error("cannot initialise master database: " + e.message.text);
+    }
+    options_.password.assign(options_.password.size(), '\0');
+    options_.password.clear();
+}
+
+void ServerImpl::storeLogin(sqlite3* master, const std::string& user, const std::string& password)
+{
+    const std::string salt = randomSalt();
+    const std::string stored = salt + hashPassword(salt, password);
+    Stmt del(master, "DELETE FROM syslogins WHERE name = ?1");
+    del.bind(1, user);
+    del.step();
+    Stmt ins(master, "INSERT INTO syslogins VALUES ((SELECT ifnull(max(suid), 0) + 1 FROM syslogins), 0, ?1, 'master', ?2, ?3, 'us_english')");
+    ins.bind(1, canonicalText(currentTime())).bind(2, user).bindBlob(3, stored);
+    if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(master)});
+}
+
+std::string ServerImpl::pathOf(const std::string& database) const
+{
+    return (std::filesystem::path(options_.dataDir) / (database + std::string(kFileSuffix))).string();
+}
+
+SqliteDb ServerImpl::openFile(const std::string& path, std::string& error)
+{
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    SqliteDb db(raw);
+    if (rc != SQLITE_OK) {
+        error = raw ? sqlite3_errmsg(raw) : "out of memory";
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db.get(), options_.lockTimeoutMs);
+    execSql(db.get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA case_sensitive_like = ON");
+    registerFunctions(db.get(), timestamps_);
+    return db;
+}
+
+std::optional<std::string> ServerImpl::findDatabase(std::string_view name)
+{
+    std::string error;
+    SqliteDb master = openFile(pathOf(std::string(kMaster)), error);
+    if (!master) return std::nullopt;
+    for (const char* cmp : {"name = ?1", "name = ?1 COLLATE NOCASE"}) {
+        Stmt q(master.get(), std::string("SELECT name FROM sysdatabases WHERE ") + cmp);
+        q.bind(1, name);
+        if (q.step() == SQLITE_ROW) return q.columnText(0);
+    }
+    return std::nullopt;
+}
+
+SqliteDb ServerImpl::openDatabase(const std::string& name, std::string& error)
+{
+    auto real = findDatabase(name);
+    if (!real) {
+        error = "no database " + name;
+        return nullptr;
+    }
+    SqliteDb db = openFile(pathOf(*real), error);
+    if (db && *real != kMaster) {
+        if (execSql(db.get(), "ATTACH DATABASE " + quoteText(pathOf(std::string(kMaster))) + " AS master", &error) != SQLITE_OK) {
+            return nullptr;
+        }
+    }
+    return db;
+}
+
+bool ServerImpl::createDatabase(const std::string& name, std::string& error)
+{
+    std::lock_guard lock(mutex_);
+    if (findDatabase(name)) return false;
+    SqliteDb db = openFile(pathOf(name), error);
+    if (!db) return false;
+    try {
+        mustExec(db.get(), "BEGIN IMMEDIATE");
+        initDatabase(db.get(), false);
+        mustExec(db.get(), "COMMIT");
+        SqliteDb master = openFile(pathOf(std::string(kMaster)), error);
+        if (!master) return false;
+        Stmt ins(master.get(), "INSERT INTO sysdatabases VALUES (?1, (SELECT max(dbid) + 1 FROM sysdatabases), 1, 0, 0, 1, ?2, NULL)");
+        ins.bind(1, name).bind(2, canonicalText(currentTime()));
+        if (ins.step() != SQLITE_DONE) {
+            error = sqlite3_errmsg(master.get());
+            return false;
+        }
+    } catch (const SqlError& e) {
+        error = e.message.text;
+        return false;
+    }
+    return true;
+}
+
+bool ServerImpl::dropDatabase(const std::string& name, std::string& error)
+{
+    std::lock_guard lock(mutex_);
+    auto real = findDatabase(name);
+    if (!real) return false;
+    SqliteDb master = openFile(pathOf(std::string(kMaster)), error);
+    if (!master) return false;
+    Stmt del(master.get(), "DELETE FROM sysdatabases WHERE name = ?1");
+    del.bind(1, *real);
+    del.step();
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(pathOf(*real) + suffix, ec);
+    return true;
+}
+
+bool ServerImpl::authenticate(std::string_view user, std::string_view password)
+{
+    std::string error;
+    SqliteDb master = openFile(pathOf(std::string(kMaster)), error);
+    if (!master) return false;
+    Stmt q(master.get(), "SELECT password FROM syslogins WHERE name = ?1");
+    q.bind(1, user);
+    if (q.step() != SQLITE_ROW) return false;
+    const std::string stored = q.columnText(0);
+    if (stored.size() != kSaltSize + sizeof(Sha256Digest)) return false;
+    return sameBytes(stored.substr(kSaltSize), hashPassword(stored.substr(0, kSaltSize), password));
+}
+
+std::unique_ptr<Session> ServerImpl::openSession(std::string_view user, std::string_view appName, std::string_view hostName)
+{
+    return std::make_unique<SessionImpl>(*this, std::string(user), std::string(appName), std::string(hostName));
+}
+
+std::int32_t ServerImpl::registerSession(const SessionEntry& entry)
+{
+    std::lock_guard lock(mutex_);
+    SessionEntry e = entry;
+    e.spid = nextSpid_++;
+    sessions_.push_back(e);
+    return e.spid;
+}
+
+void ServerImpl::updateSession(std::int32_t spid, const std::string& database)
+{
+    std::lock_guard lock(mutex_);
+    for (SessionEntry& e : sessions_) {
+        if (e.spid == spid) e.database = database;
+    }
+}
+
+void ServerImpl::unregisterSession(std::int32_t spid)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(sessions_, [&](const SessionEntry& e) { return e.spid == spid; });
+}
+
+std::vector<SessionEntry> ServerImpl::sessions()
+{
+    std::lock_guard lock(mutex_);
+    return sessions_;
+}
+
+}  // namespace tdslite::engine
+
+namespace tdslite {
+
+std::unique_ptr<Server> OpenServer(const ServerOptions& options)
+{
+    return std::make_unique<engine::ServerImpl>(options);
+}
+
+}  // namespace tdslite

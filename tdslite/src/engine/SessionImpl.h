@@ -1,0 +1,166 @@
+// One client connection: its SQLite connection to the current database,
+// options (rowcount, textsize, nocount), transaction state with names and
+// save points, variables, and the execution of batches, procedures and RPCs.
+// The statement kinds are implemented in the Session*.cpp files.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Engine.h"
+#include "engine/Batch.h"
+#include "engine/Messages.h"
+#include "engine/Output.h"
+#include "engine/ServerImpl.h"
+#include "engine/Sqlite.h"
+#include "engine/Translator.h"
+
+namespace tdslite::engine {
+
+struct Variable {
+    TypeInfo type;
+    SqlValue value;
+};
+
+// An argument of a procedure call, from exec or an RPC.
+struct ProcArg {
+    std::string name;        // "@p" or empty when positional
+    SqlValue value;
+    BaseType source = BaseType::VarChar;
+    bool output = false;
+    std::string callerVariable;  // exec ... @p = @v output: where the value goes back
+    bool isDefault = false;
+};
+
+enum class Flow { Next, Return, Break, Continue, Abort };
+
+struct ExecContext {
+    Output& out;
+    std::string_view source;           // the text the tokens came from
+    const std::vector<Token>& toks;
+    bool inProc = false;
+    std::string procName;
+    std::int32_t returnStatus = 0;
+    bool failed = false;
+};
+
+class SessionImpl : public Session, private TranslateEnv {
+public:
+    SessionImpl(ServerImpl& server, std::string user, std::string app, std::string host);
+    ~SessionImpl() override;
+
+    const std::string& database() const override { return dbName_; }
+    std::int32_t spid() const override { return spid_; }
+    void executeBatch(std::string_view sql, ResultSink& sink) override;
+    void executeRpc(std::string_view procedure, std::vector<RpcParam>& params, ResultSink& sink) override;
+    bool expectsBulkData() const override { return pendingBulk_.has_value(); }
+    void receiveBulkData(std::string_view data, ResultSink& sink) override;
+    void close() override;
+
+    // Used by the built-in procedures.
+    sqlite3* connection() { return db_.get(); }
+    ServerImpl& server() { return server_; }
+    std::string masterSchema() const { return dbName_ == "master" ? "main" : "master"; }
+    void emitResultSet(ExecContext& ctx, const std::vector<Column>& columns, const std::vector<std::vector<Value>>& rows);
+    const std::string& login() const { return user_; }
+
+private:
+    // TranslateEnv
+    sqlite3* db() override { return db_.get(); }
+    std::optional<std::pair<TypeInfo, SqlValue>> variable(std::string_view name) override;
+    std::optional<std::pair<TypeInfo, SqlValue>> global(std::string_view name) override;
+    std::string databaseName() override { return dbName_; }
+    std::string userName() override { return "dbo"; }
+    std::string loginName() override { return user_; }
+
+    // Session.cpp: statements, control flow, messages.
+    Flow execList(const std::vector<Statement>& list, ExecContext& ctx);
+    Flow execStmt(const Statement& s, ExecContext& ctx);
+    Flow dispatch(const Statement& s, ExecContext& ctx);
+    void reportError(ExecContext& ctx, Message m, int line);
+    void done(ExecContext& ctx, std::uint16_t status, std::int32_t count, bool counted);
+    SqlValue evaluate(ExecContext& ctx, std::size_t& pos, TypeInfo* type = nullptr);
+    bool condition(ExecContext& ctx, std::size_t begin, std::size_t end);
+    void execDeclare(const Statement& s, ExecContext& ctx);
+    void execSet(const Statement& s, ExecContext& ctx);
+    void execPrint(const Statement& s, ExecContext& ctx);
+    void execRaiserror(const Statement& s, ExecContext& ctx);
+    void execUse(const Statement& s, ExecContext& ctx);
+    void assignVariable(const std::string& name, const SqlValue& value, BaseType source);
+    std::string formatMessageText(ExecContext& ctx, std::size_t& pos, std::size_t end);
+
+    // Running SQLite statements with Sybase's error mapping.
+    Stmt prepare(const std::string& sql, const std::vector<SqlValue>& binds);
+    int step(Stmt& stmt);
+    [[noreturn]] void throwSqliteError(int rc, const std::string& text);
+    void run(const std::string& sql, const std::vector<SqlValue>& binds = {});
+
+    // SessionTransactions.cpp
+    void execBeginTran(const Statement& s, ExecContext& ctx);
+    void execCommitTran(const Statement& s, ExecContext& ctx);
+    void execRollbackTran(const Statement& s, ExecContext& ctx);
+    void execSaveTran(const Statement& s, ExecContext& ctx);
+    void rollbackAll();
+    std::uint16_t transactionBit() const { return trancount_ > 0 ? kDoneInTransaction : 0; }
+
+    // SessionSelect.cpp
+    Flow execSelect(const Statement& s, ExecContext& ctx);
+    Flow streamSelect(const SelectPlan& plan, const std::vector<SqlValue>& binds, ExecContext& ctx);
+
+    // SessionDml.cpp
+    void execInsert(const Statement& s, ExecContext& ctx);
+    void execUpdate(const Statement& s, ExecContext& ctx);
+    void execDelete(const Statement& s, ExecContext& ctx);
+    void execTruncate(const Statement& s, ExecContext& ctx);
+
+    // SessionDdl.cpp
+    void execCreate(const Statement& s, ExecContext& ctx);
+    void execDrop(const Statement& s, ExecContext& ctx);
+    void execAlter(const Statement& s, ExecContext& ctx);
+    void createTableStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
+    void createIndexStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
+    void createViewStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
+    void createProcedureStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
+    void createDatabaseStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
+
+    // SessionProcedures.cpp
+    Flow execExec(const Statement& s, ExecContext& ctx);
+    // Runs a procedure; emits return status, output parameters and DONEPROC
+    // when it is the outermost call. Returns its return status.
+    std::int32_t callProcedure(ExecContext& ctx, const std::string& name, std::vector<ProcArg>& args, bool outermost,
+                               std::vector<std::pair<Column, Value>>* outputs);
+
+    // SessionText.cpp
+    void execReadtext(const Statement& s, ExecContext& ctx);
+    void execWritetext(const Statement& s, ExecContext& ctx);
+    void writeText(const std::string& table, const std::string& column, const std::string& pointer,
+                   std::string_view data);
+
+    ServerImpl& server_;
+    std::string user_, app_, host_;
+    std::int32_t spid_ = 0;
+    std::string dbName_;
+    SqliteDb db_;
+
+    std::int32_t rowcount_ = 0;
+    std::int32_t textsize_ = 32768;
+    bool nocount_ = false;
+
+    std::int32_t trancount_ = 0;
+    std::string tranName_;
+    std::vector<std::string> savepoints_;
+
+    std::int32_t lastRowcount_ = 0;
+    std::int32_t lastError_ = 0;
+    int nestLevel_ = 0;
+    std::vector<std::map<std::string, Variable>> frames_;
+
+    struct BulkTarget {
+        std::string table, column, pointer;
+    };
+    std::optional<BulkTarget> pendingBulk_;
+};
+
+}  // namespace tdslite::engine

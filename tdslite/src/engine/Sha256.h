@@ -1,0 +1,14 @@
+// SHA-256 (FIPS 180-4), for the salted password hashes of syslogins.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace tdslite::engine {
+
+using Sha256Digest = std::array<std::uint8_t, 32>;
+
+Sha256Digest sha256(std::string_view data);
+
+}  // namespace tdslite::engine

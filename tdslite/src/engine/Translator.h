@@ -1,0 +1,134 @@
+// Translates Transact-SQL expressions and select statements into SQLite SQL,
+// working out each expression's Sybase type on the way: string literals in
+// either quote, $money, 0x binary, `+` on strings, Sybase's functions,
+// `= null`, dates compared with strings, variables as bound parameters.
+#pragma once
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/Catalog.h"
+#include "engine/Lexer.h"
+#include "engine/SqlTypes.h"
+
+namespace tdslite::engine {
+
+// What the translator asks of the session.
+class TranslateEnv {
+public:
+    virtual ~TranslateEnv() = default;
+    virtual sqlite3* db() = 0;
+    // A declared variable's type and value, or nullopt.
+    virtual std::optional<std::pair<TypeInfo, SqlValue>> variable(std::string_view name) = 0;
+    // An @@global's type and value, or nullopt when unknown.
+    virtual std::optional<std::pair<TypeInfo, SqlValue>> global(std::string_view name) = 0;
+    virtual std::string databaseName() = 0;
+    virtual std::string userName() = 0;
+    virtual std::string loginName() = 0;
+};
+
+struct ScopeTable {
+    std::string alias;   // as referenced in the statement
+    TableInfo info;
+};
+
+struct Scope {
+    std::vector<ScopeTable> tables;
+    const Scope* parent = nullptr;
+};
+
+struct SqlExpr {
+    std::string sql;
+    TypeInfo type;
+    bool nullLiteral = false;
+    bool stringLiteral = false;   // sql is a quoted literal whose text is `literal`
+    std::string literal;
+    bool aggregate = false;
+    const ScopeTable* table = nullptr;    // a plain column reference: its table
+    const ColumnInfo* column = nullptr;   // ... and column
+};
+
+struct OutputColumn {
+    Column meta;
+    TypeInfo type;
+    int rowidIndex = -1;        // text/image of a base table: the row id's result column
+    int timestampIndex = -1;    // ... and the row's timestamp
+    std::int32_t objectId = 0;
+    std::int32_t colid = 0;
+    std::string assignVariable; // select @v = expr
+    std::string sql;            // the item's SQL, for compute matching
+};
+
+struct ComputePlan {
+    std::vector<ComputeColumn> columns;
+    std::vector<int> operands;      // 0-based output column of each aggregate
+    std::vector<TypeInfo> types;    // type of each aggregate's value
+    std::vector<std::uint8_t> by;   // 1-based output columns of the by list
+};
+
+struct SelectPlan {
+    std::string sql;
+    std::vector<OutputColumn> columns;  // visible, then browse-mode hidden columns
+    std::vector<ComputePlan> computes;
+    std::vector<std::uint8_t> orderBy;  // 1-based select-list columns of the order by list
+    bool assignment = false;
+    std::string intoTable;
+};
+
+// A table reference "name", "owner.name", "db..name", "db.owner.name".
+struct TableName {
+    std::string database;
+    std::string name;
+};
+TableName parseTableName(const std::vector<Token>& toks, std::size_t& pos);
+
+class Translator {
+public:
+    Translator(const std::vector<Token>& toks, TranslateEnv& env, std::vector<SqlValue>& binds)
+        : toks_(toks), env_(env), binds_(binds) {}
+
+    // An expression starting at pos; pos ends after it.
+    SqlExpr expression(std::size_t& pos, const Scope& scope);
+    // A select statement [pos, end): pos at "select". aliasColumns names the
+    // SQL result columns c1..cn (for insert ... select).
+    SelectPlan select(std::size_t pos, std::size_t end, const Scope* parent, bool aliasColumns = false);
+    // Looks a table up for a FROM list or a DML target; throws 208.
+    ScopeTable resolveTable(const TableName& name, std::string alias);
+    // The FROM list [pos, end) into scope; returns its SQL.
+    std::string fromClause(std::size_t pos, std::size_t end, Scope& scope, std::int32_t skipTargetId = 0);
+    // Wraps e so that it yields target's storage form (for insert/update).
+    std::string convertForStorage(const SqlExpr& e, const TypeInfo& target);
+
+    static std::string blobLiteral(std::string_view bytes);
+
+private:
+    SqlExpr orExpr(std::size_t& pos, const Scope& scope);
+    SqlExpr andExpr(std::size_t& pos, const Scope& scope);
+    SqlExpr notExpr(std::size_t& pos, const Scope& scope);
+    SqlExpr predicate(std::size_t& pos, const Scope& scope);
+    SqlExpr additive(std::size_t& pos, const Scope& scope);
+    SqlExpr multiplicative(std::size_t& pos, const Scope& scope);
+    SqlExpr unary(std::size_t& pos, const Scope& scope);
+    SqlExpr primary(std::size_t& pos, const Scope& scope);
+    SqlExpr function(std::size_t& pos, const Scope& scope);
+    SqlExpr columnRef(std::size_t& pos, const Scope& scope);
+    SqlExpr caseExpr(std::size_t& pos, const Scope& scope);
+    SqlExpr subquery(std::size_t& pos, const Scope& scope);
+    std::string comparison(const SqlExpr& left, std::string_view op, const SqlExpr& right);
+    std::string asDateOperand(const SqlExpr& e);
+    std::string bindValue(const SqlValue& v);
+    std::size_t matchingParen(std::size_t open) const;
+    void expect(std::size_t& pos, std::string_view op);
+    [[noreturn]] void syntax(std::size_t pos) const;
+
+    const std::vector<Token>& toks_;
+    TranslateEnv& env_;
+    std::vector<SqlValue>& binds_;
+};
+
+}  // namespace tdslite::engine

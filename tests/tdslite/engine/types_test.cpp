@@ -1,0 +1,182 @@
+// Column types: result formats (type code, length, nullability, user type,
+// browse source) and values of every type, literal forms, expressions.
+#include "RecordingSink.h"
+
+namespace tdslite::test {
+namespace {
+
+struct FormatCase {
+    const char* declaration;
+    SybType type;
+    std::int32_t maxLength;
+    bool nullable;
+    std::int32_t userType;
+};
+
+const FormatCase kFormats[] = {
+    {"char(10)", SybType::Char, 10, false, 1},          {"char(10) null", SybType::VarChar, 10, true, 1},
+    {"varchar(20)", SybType::VarChar, 20, false, 2},    {"varchar(20) null", SybType::VarChar, 20, true, 2},
+    {"binary(4)", SybType::Binary, 4, false, 3},        {"varbinary(8) null", SybType::VarBinary, 8, true, 4},
+    {"tinyint", SybType::Int1, 1, false, 5},            {"tinyint null", SybType::IntN, 1, true, 5},
+    {"bit", SybType::Bit, 1, false, 16},                {"smallint", SybType::Int2, 2, false, 6},
+    {"smallint null", SybType::IntN, 2, true, 6},       {"int", SybType::Int4, 4, false, 7},
+    {"int null", SybType::IntN, 4, true, 7},            {"real", SybType::Real, 4, false, 23},
+    {"real null", SybType::FloatN, 4, true, 23},        {"float", SybType::Float, 8, false, 8},
+    {"float null", SybType::FloatN, 8, true, 8},        {"money", SybType::Money, 8, false, 11},
+    {"money null", SybType::MoneyN, 8, true, 11},       {"smallmoney", SybType::Money4, 4, false, 21},
+    {"smallmoney null", SybType::MoneyN, 4, true, 21},  {"datetime", SybType::DateTime, 8, false, 12},
+    {"datetime null", SybType::DateTimeN, 8, true, 12}, {"smalldatetime", SybType::DateTime4, 4, false, 22},
+    {"smalldatetime null", SybType::DateTimeN, 4, true, 22},
+    {"text null", SybType::Text, 2147483647, true, 19}, {"image null", SybType::Image, 2147483647, true, 20},
+    {"timestamp", SybType::VarBinary, 8, false, kTimestampUserType},
+};
+
+TEST_F(EngineTest, ResultFormatOfEveryColumnTypeCarriesCodeLengthNullabilityAndSource)
+{
+    std::string ddl = "create table every (";
+    for (std::size_t i = 0; i < std::size(kFormats); ++i) {
+        ddl += (i ? ", " : "") + std::string(i + 1 == std::size(kFormats) ? "timestamp" : "c" + std::to_string(i)) + " " +
+               kFormats[i].declaration;
+    }
+    ok(ddl + ")");
+    RecordingSink s = ok("select * from every");
+    ASSERT_EQ(s.results.size(), 1u);
+    const auto& cols = s.results[0].columns;
+    ASSERT_EQ(cols.size(), std::size(kFormats));
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const FormatCase& c = kFormats[i];
+        SCOPED_TRACE(c.declaration);
+        EXPECT_EQ(static_cast<int>(cols[i].type), static_cast<int>(c.type));
+        EXPECT_EQ(cols[i].maxLength, c.maxLength);
+        EXPECT_EQ(cols[i].nullable, c.nullable);
+        EXPECT_EQ(cols[i].userType, c.userType);
+        EXPECT_EQ(cols[i].table, "every");
+        EXPECT_EQ(cols[i].baseColumn, cols[i].name);
+        EXPECT_FALSE(cols[i].hidden);
+    }
+}
+
+struct ValueCase {
+    const char* declaration;
+    const char* literal;
+    const char* expected;  // show() of the selected value
+};
+
+const ValueCase kValues[] = {
+    {"int", "42", "42"},
+    {"int", "-2147483648", "-2147483648"},
+    {"smallint", "-5", "-5"},
+    {"tinyint", "255", "255"},
+    {"bit", "1", "1"},
+    {"real", "1.5", "1.5"},
+    {"float", "2.25", "2.25"},
+    {"float", "$3.5", "3.5"},
+    {"money", "$12.5", "$12.5000"},
+    {"money", "12.3456", "$12.3456"},
+    {"money", "$-7.25", "$-7.2500"},
+    {"smallmoney", "$1.25", "$1.2500"},
+    {"datetime", "'1900-01-02'", "D1:0"},
+    {"datetime", "'01/02/1900 00:00:01'", "D1:300"},
+    {"datetime", "\"Jan 3 1900 12:00AM\"", "D2:0"},
+    {"datetime", "'19000101 00:01'", "D0:18000"},
+    {"smalldatetime", "'1900-01-01 00:00:31'", "D0:18000"},
+    {"char(5)", "'ab'", "ab   "},
+    {"char(5) null", "'ab'", "ab"},
+    {"varchar(10)", "\"double\"", "double"},
+    {"varchar(10)", "'it''s'", "it's"},
+    {"varchar(10)", "''", " "},
+    {"varchar(3)", "'abcdef'", "abc"},
+    {"varchar(10)", "'trail  '", "trail"},
+    {"binary(2)", "0x0102", "\x01\x02"},
+    {"int null", "null", "NULL"},
+    {"varchar(5) null", "NULL", "NULL"},
+    {"text null", "'long text'", "long text"},
+};
+
+TEST_F(EngineTest, ValuesOfEveryTypeRoundTripThroughInsertAndSelect)
+{
+    int n = 0;
+    for (const ValueCase& c : kValues) {
+        SCOPED_TRACE(std::string(c.declaration) + " <- " + c.literal);
+        const std::string table = "v" + std::to_string(n++);
+        ok("create table " + table + " (c " + c.declaration + ")");
+        ok("insert into " + table + " values (" + c.literal + ")");
+        EXPECT_EQ(rows("select c from " + table), std::string(c.expected) + ";");
+    }
+}
+
+struct ExpressionCase {
+    const char* expression;
+    const char* expected;
+    SybType type;
+};
+
+const ExpressionCase kExpressions[] = {
+    {"1 + 2 * 3", "7", SybType::Int4},
+    {"7 / 2", "3", SybType::Int4},
+    {"'ab' + \"cd\"", "abcd", SybType::VarChar},
+    {"$1.5 * 2", "$3.0000", SybType::Money},
+    {"convert(varchar(10), $12.5)", "12.50", SybType::VarChar},
+    {"convert(int, '42')", "42", SybType::Int4},
+    {"convert(char(3), 7)", "7  ", SybType::Char},
+    {"convert(varchar, convert(datetime, '2024-03-05 14:07'), 101)", "03/05/2024", SybType::VarChar},
+    {"convert(varchar, convert(datetime, '2024-03-05 14:07'))", "Mar  5 2024  2:07PM", SybType::VarChar},
+    {"isnull(null, 3)", "3", SybType::Int4},
+    {"datalength('abc')", "3", SybType::IntN},
+    {"datalength(12)", "4", SybType::IntN},
+    {"upper('ab') + lower('CD')", "ABcd", SybType::VarChar},
+    {"ltrim('  x') + rtrim('y  ') + 'z'", "xyz", SybType::VarChar},
+    {"substring('hello', 2, 3)", "ell", SybType::VarChar},
+    {"charindex('l', 'hello')", "3", SybType::IntN},
+    {"char_length('four')", "4", SybType::IntN},
+    {"datepart(month, '2024-03-05')", "3", SybType::IntN},
+    {"datediff(day, '2024-03-01', '2024-03-05')", "4", SybType::IntN},
+    {"convert(varchar, dateadd(day, 30, '2024-01-15'), 112)", "20240214", SybType::VarChar},
+    {"case when 1 = 2 then 'a' else 'b' end", "b", SybType::VarChar},
+    {"0x0A0B", "\x0a\x0b", SybType::VarBinary},
+    {"abs(-4)", "4", SybType::Int4},
+    {"99999999999999999999 > 1", "1", SybType::Int4},
+    {"db_name()", "master", SybType::VarChar},
+    {"user_name()", "dbo", SybType::VarChar},
+};
+
+TEST_F(EngineTest, ExpressionsHaveSybaseValuesAndTypes)
+{
+    for (const ExpressionCase& c : kExpressions) {
+        SCOPED_TRACE(c.expression);
+        RecordingSink s = ok(std::string("select ") + c.expression);
+        ASSERT_EQ(s.results.size(), 1u);
+        EXPECT_EQ(showRows(s.results[0]), std::string(c.expected) + ";");
+        EXPECT_EQ(static_cast<int>(s.results[0].columns[0].type), static_cast<int>(c.type));
+    }
+}
+
+TEST_F(EngineTest, ExpressionColumnsHaveNoBrowseSourceAndAliasesNameThem)
+{
+    ok("create table src (a int, b varchar(5))");
+    RecordingSink s = ok("select a, a + 1, total = a * 2, b as label, b 'quoted' from src");
+    const auto& cols = s.results.at(0).columns;
+    ASSERT_EQ(cols.size(), 5u);
+    EXPECT_EQ(cols[0].name, "a");
+    EXPECT_EQ(cols[0].baseColumn, "a");
+    EXPECT_EQ(cols[1].name, "");
+    EXPECT_EQ(cols[1].table, "");
+    EXPECT_EQ(cols[2].name, "total");
+    EXPECT_EQ(cols[3].name, "label");
+    EXPECT_EQ(cols[3].baseColumn, "b");
+    EXPECT_EQ(cols[4].name, "quoted");
+}
+
+TEST_F(EngineTest, SessionGlobalsAndLoginQueriesWork)
+{
+    EXPECT_EQ(rows("select db_name()"), "master;");
+    RecordingSink version = ok("select @@version");
+    ASSERT_EQ(version.results.size(), 1u);
+    EXPECT_NE(show(version.results[0].rows.at(0).at(0)).find("SQL Server"), std::string::npos);
+    EXPECT_EQ(rows("select @@spid"), std::to_string(session_->spid()) + ";");
+    RecordingSink set = ok("set textsize 2147483647 set quoted_identifier off set ansinull off");
+    EXPECT_EQ(set.dones.size(), 3u);
+}
+
+}  // namespace
+}  // namespace tdslite::test
