@@ -13,7 +13,7 @@ STR# 13264 "Plug-in messages"
 2: The server name is longer than 62 characters and was cut to 62. Give SybLogin a shorter server name.
 3: The plug-in met an unexpected condition (1003). Try the command again; if it happens again, note what the program was doing.
 4: SybCmd was given an empty text, so nothing was added to the command buffer. Pass the Transact-SQL text to send.
-5: The plug-in met an unexpected condition (1005). Try the command again; if it happens again, note what the program was doing.
+5: A table, field or database name holds a character (a quote, blank, bracket, semicolon, dot...) that cannot stand in a server statement, so nothing was sent. Rename it with letters, digits and _ only.
 6: There was not enough memory, or the host refused the value, so the operation was not completed. Close connections you no longer need, free memory and try again.
 7: A column has a server type that cannot be converted or written here, so its value was skipped. Choose another column, or convert it to another type in the statement.
 8: A picture array cannot receive the rows of a link; it was left empty and the other bindings were filled. Bind an array of another type.

@@ -5,9 +5,12 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "kivo/HostAbi.h"
+#include "plugin/link/MessageWindow.h"
+#include "plugin/ui/TraceState.h"
 #include "toolbox/Memory.h"
 #include "toolbox/Resources.h"
 
@@ -29,8 +32,8 @@ struct HandlerMethod {
 
 // Values of commands 12 and 43.
 struct PluginOptions {
-    bool openBatch = false;
-    bool closeBatch = false;
+    std::string openBatch;   // run on every connection right after it opens
+    std::string closeBatch;  // run on a connection just before dbclose
     std::int32_t rowLimit = 0;
     std::int16_t dateTextStyle = 0;
     std::string dateOrder = "MDY";
@@ -55,8 +58,11 @@ struct PluginContext {
     PluginOptions options;  // options.dateOrder is the DateOrder global
     tb::Handle connectionRegistry = tb::kNullHandle;
     tb::Handle methodCallBlock = tb::kNullHandle;  // 1820 bytes, HostVersion >= 0x0500
-    bool debugWindowRequested = false;
+    TraceState trace;  // the trace and the debug window's text
+    MessageWindowState messageWindow;  // the "Msgs DBLib" window
     DbFunctionTable* db = nullptr;  // valid while state == LibraryLoaded
+    std::shared_ptr<DbFunctionTable> dbStorage;  // owns *db once a load has resolved names
+    std::array<void*, 5> libraryFiles{};  // the client library's files, items 1..5 of list 13269
 };
 
 // The context of the running plug-in (set by the entry point at initialisation).

@@ -222,9 +222,13 @@ void SessionImpl::execDrop(const Statement& s, ExecContext& ctx)
             if (!obj || obj->second.empty() || obj->second[0] != kind) {
                 throw SqlError(Msg::CannotDrop, {kind == 'U' ? "table" : kind == 'V' ? "view" : "procedure", name});
             }
-            Stmt q(db_.get(), "SELECT name FROM sysobjects WHERE id = ?1");
-            q.bind(1, obj->first);
-            const std::string real = q.step() == SQLITE_ROW ? q.columnText(0) : name;
+            std::string real = name;
+            {   // the look-up must be finished before the drop: SQLite refuses to
+                // drop a table while a statement over the catalog is still active
+                Stmt q(db_.get(), "SELECT name FROM sysobjects WHERE id = ?1");
+                q.bind(1, obj->first);
+                if (q.step() == SQLITE_ROW) real = q.columnText(0);
+            }
             if (kind == 'U') mustExec(db_.get(), "DROP TABLE " + quoteIdent(real));
             if (kind == 'V') mustExec(db_.get(), "DROP VIEW " + quoteIdent(real));
             dropObjectRows(db_.get(), obj->first);

@@ -137,3 +137,21 @@ TEST_F(EngineTest, SpHelpAndSpWhoDescribeObjectsAndSessions)
 
 }  // namespace
 }  // namespace tdslite::test
+
+namespace tdslite::test {
+namespace {
+
+TEST_F(EngineTest, DropTableAndViewRemoveTheObjectAndItsCatalogRows)
+{
+    ok("create table gone (id int) create view gone_view as select id from gone");
+    ok("drop view gone_view");
+    ok("drop table gone");
+    EXPECT_EQ(rows("select count(*) from sysobjects where name = 'gone' or name = 'gone_view'"), "0;")
+        << "both objects leave sysobjects";
+    ok("create table gone (id int, name varchar(5))");
+    EXPECT_EQ(rows("select count(*) from syscolumns where id = object_id('gone')"), "2;")
+        << "a table of the same name can be created again";
+}
+
+}  // namespace
+}  // namespace tdslite::test

@@ -1,0 +1,30 @@
+-- The plug-in side of the array-fetch benchmark: command 62 pours all of
+-- bench_rows into five host arrays. Prints the call's time and the peak memory.
+local function uptime()
+  local f = assert(io.open("/proc/uptime"))
+  local seconds = f:read("n")
+  f:close()
+  return seconds
+end
+local function peak_kb()
+  for line in io.lines("/proc/self/status") do
+    local kb = line:match("^VmHWM:%s+(%d+)")
+    if kb then return tonumber(kb) end
+  end
+end
+
+local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
+local conn = SybOpen(login)
+assert(conn ~= 0, "SybOpen")
+host.array("N", "longint")
+host.array("Name", "string", 21)
+host.array("Price", "real")
+host.array("Day", "date")
+host.array("Qty", "integer")
+local start = uptime()
+local filled = SybSelectIntoArrays(conn, "select n, name, price, day, qty from bench_rows", "N", "Name", "Price", "Day", "Qty")
+local seconds = uptime() - start
+local peak = peak_kb()
+assert(filled == 5, "five arrays expected, got " .. tostring(filled))
+print(string.format("plugin: %d rows in %.3f s, peak %d kB", #host.get("Qty"), seconds, peak))
+SybClose(conn)

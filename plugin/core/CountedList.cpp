@@ -1,0 +1,86 @@
+// Counted lists in relocatable blocks; every access locks the block.
+#include "plugin/core/CountedList.h"
+
+#include "kivo/HostAbi.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr std::size_t kCountOffset = 0;
+constexpr std::size_t kSizeOffset = 2;
+
+struct Header {
+    int count = 0;
+    std::size_t elementSize = 0;
+};
+
+Header ReadHeader(tb::Handle list) {
+    if (!tb::IsValidHandle(list) || tb::GetHandleSize(list) < kCountedListHeader) return {};
+    tb::HandleLock lock(list);
+    return {abi::Get16(lock.data() + kCountOffset),
+            static_cast<std::size_t>(abi::GetU16(lock.data() + kSizeOffset))};
+}
+
+std::size_t ElementOffset(const Header& header, int index) {
+    return kCountedListHeader + static_cast<std::size_t>(index) * header.elementSize;
+}
+
+bool InRange(const Header& header, int index) { return index >= 0 && index < header.count; }
+
+}  // namespace
+
+tb::Handle NewCountedList(std::size_t elementSize) {
+    tb::Handle list = tb::NewHandle(kCountedListHeader);
+    if (list == tb::kNullHandle) return list;
+    tb::HandleLock lock(list);
+    abi::Put16(lock.data() + kCountOffset, 0);
+    abi::Put16(lock.data() + kSizeOffset, static_cast<std::int32_t>(elementSize));
+    return list;
+}
+
+int CountedListCount(tb::Handle list) { return ReadHeader(list).count; }
+
+std::size_t CountedListElementSize(tb::Handle list) { return ReadHeader(list).elementSize; }
+
+bool AppendCountedListElement(tb::Handle list, const void* element) {
+    if (!tb::IsValidHandle(list)) return false;
+    const Header header = ReadHeader(list);
+    const std::size_t offset = ElementOffset(header, header.count);
+    if (!tb::SetHandleSize(list, offset + header.elementSize)) return false;
+    tb::HandleLock lock(list);
+    tb::BlockMove(element, lock.data() + offset, header.elementSize);
+    abi::Put16(lock.data() + kCountOffset, header.count + 1);
+    return true;
+}
+
+void RemoveCountedListElement(tb::Handle list, int index) {
+    const Header header = ReadHeader(list);
+    if (!InRange(header, index)) return;
+    {
+        tb::HandleLock lock(list);
+        const std::size_t later = static_cast<std::size_t>(header.count - index - 1) * header.elementSize;
+        tb::BlockMove(lock.data() + ElementOffset(header, index + 1), lock.data() + ElementOffset(header, index),
+                      later);
+        abi::Put16(lock.data() + kCountOffset, header.count - 1);
+    }
+    tb::SetHandleSize(list, ElementOffset(header, header.count - 1));  // shrinking cannot fail
+}
+
+bool ReadCountedListElement(tb::Handle list, int index, void* element) {
+    const Header header = ReadHeader(list);
+    if (!InRange(header, index)) return false;
+    tb::HandleLock lock(list);
+    tb::BlockMove(lock.data() + ElementOffset(header, index), element, header.elementSize);
+    return true;
+}
+
+bool WriteCountedListElement(tb::Handle list, int index, const void* element) {
+    const Header header = ReadHeader(list);
+    if (!InRange(header, index)) return false;
+    tb::HandleLock lock(list);
+    tb::BlockMove(element, lock.data() + ElementOffset(header, index), header.elementSize);
+    return true;
+}
+
+}  // namespace kivo

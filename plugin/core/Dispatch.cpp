@@ -1,0 +1,109 @@
+// The wrapper pattern, stated once: every command runs through here.
+#include "plugin/core/Dispatch.h"
+
+#include "plugin/core/CommandTable.h"
+#include "plugin/core/HandleChecks.h"
+#include "plugin/core/PluginContext.h"
+#include "plugin/ui/TraceHooks.h"
+
+namespace kivo {
+
+namespace {
+
+// Index of the first argument of `shape`, or -1.
+int FirstArg(const CommandSpec& spec, ArgShape shape) {
+    for (int i = 0; i < spec.argCount(); ++i)
+        if (spec.args[static_cast<std::size_t>(i)].shape == shape) return i;
+    return -1;
+}
+
+// Index of the last handle argument after the first, or -1.
+int LaterHandleArg(const CommandSpec& spec) {
+    for (int i = spec.argCount() - 1; i > 0; --i)
+        if (spec.args[static_cast<std::size_t>(i)].shape == ArgShape::Handle) return i;
+    return -1;
+}
+
+// Step 2: a string result starts empty; a text result gets length 0 and a new empty handle.
+void ClearResults(const CommandCall& call) {
+    if (std::uint8_t* str = call.resultString()) str[0] = 0;
+    if (std::uint8_t* text = call.resultText()) {
+        abi::Put16(text + abi::kTextBlockLength, 0);
+        abi::Put32(text + abi::kTextBlockHandle, tb::NewHandle(0));
+    }
+}
+
+bool CheckFirstHandle(CommandCall& call) {
+    PluginContext& context = call.context();
+    const tb::Handle handle = call.handleArg(0);
+    switch (call.spec().validation) {
+        case Validation::None:
+            return true;
+        case Validation::Conn:
+        case Validation::ConnQuiet:
+            call.setDbproc(CheckConnection(context, handle, call.spec().validation == Validation::Conn));
+            return call.dbproc() != nullptr;
+        case Validation::Login:
+            return CheckLogin(context, handle, true);
+        case Validation::LoginOrConn:
+            if (CheckLogin(context, handle, false)) return true;
+            call.setDbproc(CheckConnection(context, handle, true));
+            return call.dbproc() != nullptr;
+        case Validation::Link:
+            return CheckLink(context, handle);
+        case Validation::HandleNotEmpty:
+            return CheckHandleNotEmpty(context, handle);
+    }
+    return false;
+}
+
+// Step 3 on failure: the table's failure value; an out long argument becomes 0.
+void StoreFailureValue(const CommandCall& call) {
+    const CommandSpec& spec = call.spec();
+    const bool numeric = spec.result == ResultKind::Number || spec.result == ResultKind::Flag ||
+                         spec.result == ResultKind::Code;
+    if (spec.hasFailureValue && numeric) call.setNumber(spec.failureValue);
+    for (int i = 0; i < spec.argCount(); ++i) {
+        const ArgSpec& arg = spec.args[static_cast<std::size_t>(i)];
+        if (arg.out && arg.shape == ArgShape::Long && spec.hasFailureValue) call.setLongArg(i, 0);
+    }
+}
+
+}  // namespace
+
+bool ValidateHandles(CommandCall& call) {
+    if (!CheckFirstHandle(call)) return false;
+    const CommandSpec& spec = call.spec();
+    if ((spec.flags & kThenCheckTextBlock) != 0) {
+        const int text = FirstArg(spec, ArgShape::Text);
+        if (text >= 0 && !CheckTextBlock(call.context(), call.textBlockArg(text))) return false;
+    }
+    if ((spec.flags & kCheckDocumentHandle) != 0) {
+        const int document = LaterHandleArg(spec);
+        if (document >= 0 && call.handleArg(document) != tb::kNullHandle &&
+            !CheckHandleNotEmpty(call.context(), call.handleArg(document)))
+            return false;
+    }
+    return true;
+}
+
+void DispatchCommand(PluginContext& context, int selector, const ArgumentPointers& args, void* const* block,
+                     void* result) {
+    const CommandSpec* spec = FindCommand(selector);
+    const CommandHandler handler = FindHandler(selector);
+    if (spec == nullptr || handler == nullptr) return;  // empty selector or handler not built yet
+    CommandCall call(context, *spec, args, block, result);
+    RunCommand(call, handler);
+}
+
+void RunCommand(CommandCall& call, CommandHandler handler) {
+    TraceArguments(call);
+    ClearResults(call);
+    if (ValidateHandles(call))
+        handler(call);
+    else
+        StoreFailureValue(call);
+    TraceResult(call);
+}
+
+}  // namespace kivo

@@ -1,0 +1,15 @@
+// The plug-in's only two exported functions.
+#include <cstdint>
+
+#include "plugin/core/EntryPoint.h"
+#include "plugin/core/PluginContext.h"
+
+extern "C" __attribute__((visibility("default"))) void KivoPack(std::int32_t selector, void** params,
+                                                                std::int32_t* data, void* result) {
+    kivo::RunEntryPoint(kivo::CurrentContext(), selector, params, data, result);
+}
+
+extern "C" __attribute__((visibility("default"))) std::uint8_t SwapRsrcProc(std::int32_t, std::uint32_t resourceType,
+                                                                            std::int32_t, std::int32_t) {
+    return kivo::SwapResource(resourceType);
+}

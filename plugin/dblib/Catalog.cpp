@@ -1,0 +1,63 @@
+// Catalog look-ups on the server's system tables, UseDatabase, and the two
+// menu fillers used by the dialogs.
+#include "plugin/dblib/Catalog.h"
+
+#include "plugin/core/PluginContext.h"
+#include "plugin/core/PluginMessage.h"
+#include "plugin/core/SqlQuote.h"
+#include "plugin/dblib/Batch.h"
+#include "plugin/dblib/CatalogColumns.h"
+#include "plugin/dblib/DbFunctionTable.h"
+#include "plugin/dblib/ResultLoop.h"
+#include "plugin/host/CharacterConversion.h"
+
+namespace kivo {
+
+namespace {
+
+inline constexpr int kNameColumn = 1;
+
+// Sends `query` without tracing it, executes it and reads every row's first
+// column into `menu`; reports `alert` when executing or reading fails.
+void FillMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu, std::string_view query, int alert) {
+    SendCommandText(context, dbproc, query);
+    if (ExecuteBatch(context, dbproc, false) != SUCCEED || ReadResults(context, dbproc) != SUCCEED) {
+        ReportPluginMessage(context, alert, kSeverityError);
+        return;
+    }
+    while (ReadRow(context, dbproc) == REG_ROW) tb::AppendMenuItem(menu, TextColumn(context, dbproc, kNameColumn));
+}
+
+}  // namespace
+
+std::string TableIdQuery(std::string_view tableName) {
+    return "select id from sysobjects where name = " + SqlStringLiteral(tableName) +
+           " and (type = 'U' or type = 'V')";
+}
+
+std::string ColumnListQuery(DBINT tableId) { return std::string(kColumnListQueryStart) + std::to_string(tableId); }
+
+bool UseDatabase(PluginContext& context, DBPROCESS* dbproc, std::optional<std::string_view> database) {
+    if (!database || !context.db->dbisavail(dbproc)) return false;
+    // dbuse puts the name into "use <name>", quoted or not as the client
+    // library sees fit: a name that could change that statement is refused.
+    if (!database->empty() && !CheckSqlName(context, *database)) return false;
+    std::string name(*database);
+    HostToServerText(name);
+    const RETCODE used = context.db->dbuse(dbproc, name.c_str());
+    context.db->dbsetavail(dbproc);
+    return used == SUCCEED;
+}
+
+void FillServerDatabaseMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu) {
+    if (menu == tb::kNullHandle) return;
+    context.db->dbuse(dbproc, std::string(kMasterDatabase).c_str());
+    FillMenu(context, dbproc, menu, kDatabaseListQuery, kAlertDatabaseListFailed);
+}
+
+void FillServerTableMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu) {
+    if (menu == tb::kNullHandle) return;
+    FillMenu(context, dbproc, menu, kTableMenuQuery, kAlertTableListFailed);
+}
+
+}  // namespace kivo

@@ -1,0 +1,17 @@
+// Commands 29, 94 and 95.
+#include "plugin/ui/TraceCommands.h"
+
+#include "plugin/core/CommandCall.h"
+#include "plugin/ui/DebugTextWindow.h"
+#include "plugin/ui/TraceState.h"
+
+namespace kivo {
+
+// The note is the command's argument line; nothing is left to do.
+void TraceNoteCommand(CommandCall&) {}
+
+void OpenDebugWindowCommand(CommandCall& call) { OpenDebugWindow(call.context(), TraceOf(call.context())); }
+
+void CloseDebugWindowCommand(CommandCall& call) { CloseDebugWindow(TraceOf(call.context())); }
+
+}  // namespace kivo

@@ -1,0 +1,60 @@
+// The trace hooks: each writes its lines into the debug window's text (see
+// TraceEvents, TraceArguments, TraceResults) and tells a watching test what
+// it was given.
+#include "plugin/ui/TraceHooks.h"
+
+#include "plugin/core/CommandCall.h"
+#include "plugin/ui/TraceArguments.h"
+#include "plugin/ui/TraceEvents.h"
+#include "plugin/ui/TraceResults.h"
+#include "plugin/ui/TraceState.h"
+
+namespace kivo {
+
+namespace {
+
+testing::TraceWatcher& Watcher() {
+    static testing::TraceWatcher watcher;
+    return watcher;
+}
+
+void Tell(const std::string& event) {
+    if (Watcher()) Watcher()(event);
+}
+
+}  // namespace
+
+void TraceCommandName(PluginContext& context, int selector) {
+    Tell("command " + std::to_string(selector));
+    TraceCommandName(context, TraceOf(context), selector);
+}
+
+void TraceArguments(const CommandCall& call) {
+    Tell("arguments " + std::to_string(call.selector()));
+    TraceCommandArguments(call, TraceOf(call.context()));
+}
+
+void TraceResult(const CommandCall& call) {
+    Tell("result " + std::to_string(call.selector()));
+    TraceCommandResult(call, TraceOf(call.context()));
+}
+
+void TraceError(PluginContext& context, tb::Handle connection, int severity, int dberr, int oserr,
+                std::string_view text) {
+    Tell("error " + std::to_string(dberr) + " severity " + std::to_string(severity) + " oserr " +
+         std::to_string(oserr) + " connection " + std::to_string(connection) + " text " + std::string(text));
+    TraceClientError(context, TraceOf(context), connection, severity, dberr, oserr, text);
+}
+
+void TraceMessage(PluginContext& context, tb::Handle connection, int msgno, int msgstate, int severity,
+                  std::string_view text) {
+    Tell("message " + std::to_string(msgno) + " state " + std::to_string(msgstate) + " severity " +
+         std::to_string(severity) + " connection " + std::to_string(connection) + " text " + std::string(text));
+    TraceServerMessage(context, TraceOf(context), connection, msgno, msgstate, severity, text);
+}
+
+namespace testing {
+void WatchTrace(TraceWatcher watcher) { Watcher() = std::move(watcher); }
+}  // namespace testing
+
+}  // namespace kivo
