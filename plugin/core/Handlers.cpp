@@ -19,6 +19,7 @@
 #include "plugin/dblib/TextImageCommands.h"
 #include "plugin/dblib/TwoPhaseCommit.h"
 #include "plugin/link/LinkCommands.h"
+#include "plugin/link/LinkDocumentCommands.h"
 #include "plugin/link/MessageWindowCommands.h"
 #include "plugin/link/StructureCommands.h"
 #include "plugin/ui/TraceCommands.h"
@@ -96,6 +97,7 @@ constexpr std::array kHandlers = {
     HandlerRow{63, UseDatabaseCommand},
     HandlerRow{64, ListColumnsCommand},
     HandlerRow{66, NewLinkCommand},
+    HandlerRow{67, OpenLinkDocumentCommand},
     HandlerRow{68, FreeLinkCommand},
     HandlerRow{69, LinkBindCommand},
     HandlerRow{70, LinkKeyCommand},
@@ -113,6 +115,7 @@ constexpr std::array kHandlers = {
     HandlerRow{82, MessageWindowTextCommand},
     HandlerRow{83, MessageWindowCloseCommand},
     HandlerRow{84, ExportStructureCommand},
+    HandlerRow{87, QueryClauseTextCommand},
     HandlerRow{88, LoginServerCommand},
     HandlerRow{89, LinkCancelSelectCommand},
     HandlerRow{90, SelectIntoArraysLimitCommand},
@@ -150,8 +153,8 @@ constexpr std::array kHandlers = {
 };
 
 // Commands whose handlers are not built yet: dispatch does nothing for them.
-constexpr std::array<std::int16_t, 6> kUnbuiltSelectors = {
-    3, 65, 67, 85, 86, 87,
+constexpr std::array<std::int16_t, 4> kUnbuiltSelectors = {
+    3, 65, 85, 86,
 };
 
 constexpr bool HandlersSorted() {

@@ -15,6 +15,8 @@
 #include "plugin/dblib/QueryMessages.h"
 #include "plugin/dblib/ResultLoop.h"
 #include "plugin/host/CharacterConversion.h"
+#include "plugin/ui/TraceEvents.h"
+#include "plugin/ui/TraceState.h"
 
 namespace kivo {
 
@@ -33,11 +35,9 @@ void ConvertForServer(std::string_view text, char* buffer) {
     buffer[text.size()] = '\0';
 }
 
-// Records the batch in the connection's LastCommand; a temporary
-// (unregistered) connection keeps no record.
-void RecordLastCommand(PluginContext& context, DBPROCESS* dbproc) {
-    const tb::Handle connection = FindConnectionByDbproc(context, dbproc);
-    if (connection == tb::kNullHandle) return;
+// Records the batch in the LastCommand of `connection` (found by the caller;
+// a temporary, unregistered connection keeps no record).
+void RecordLastCommand(PluginContext& context, DBPROCESS* dbproc, tb::Handle connection) {
     RecordLock<ProcRecord> record(connection);
     if (!record) return;
     const int count = std::min(context.db->dbstrlen(dbproc), static_cast<int>(kMaxLastCommandLength));
@@ -67,11 +67,14 @@ RETCODE SendCommandText(PluginContext& context, DBPROCESS* dbproc, std::string_v
     return context.db->dbcmd(dbproc, buffer.data());
 }
 
-// `trace` asks for the LastCommand trace line of a recorded batch; the trace
-// hooks offer no such line yet, so the batch is only recorded for now.
-RETCODE ExecuteBatch(PluginContext& context, DBPROCESS* dbproc, [[maybe_unused]] bool trace) {
-    RecordLastCommand(context, dbproc);
-    return context.db->dbsqlexec(dbproc);
+// Batches on temporary connections are neither recorded nor traced.
+RETCODE ExecuteBatch(PluginContext& context, DBPROCESS* dbproc, bool trace) {
+    const tb::Handle connection = FindConnectionByDbproc(context, dbproc);    // 1
+    if (connection != tb::kNullHandle) {
+        RecordLastCommand(context, dbproc, connection);                        // 2
+        if (trace) TraceLastCommand(context, TraceOf(context), connection);   // 3
+    }
+    return context.db->dbsqlexec(dbproc);                                      // 4
 }
 
 bool RunBatch(PluginContext& context, DBPROCESS* dbproc, std::string_view hostText) {

@@ -88,8 +88,12 @@ std::int16_t FillServerNames(PluginContext& context, const std::function<void(st
     switch (result.end) {
         case ServerListEnd::EndOfFile: return 0;
         case ServerListEnd::NoPath:
-        case ServerListEnd::OpenFailed: ReportPluginMessage(context, kMsgNoInterfacesFile, kSeverityError); break;
-        case ServerListEnd::ReadFailed: ReportPluginMessage(context, kMsgInterfacesFileUnreadable, kSeverityError); break;
+        case ServerListEnd::OpenFailed:
+            ReportPluginMessage(context, kMsgNoInterfacesFile, kSeverityError);
+            break;
+        case ServerListEnd::ReadFailed:
+            ReportPluginMessage(context, kMsgInterfacesFileUnreadable, kSeverityError);
+            break;
     }
     return result.error;
 }

@@ -11,6 +11,7 @@
 #include "plugin/dblib/DbFunctionTable.h"
 #include "plugin/dblib/PluginOptions.h"
 #include "plugin/dblib/QueryMessages.h"
+#include "plugin/dblib/RemoteProcedure.h"
 
 namespace kivo {
 
@@ -55,7 +56,7 @@ void ReleaseConnectionRecord(PluginContext& context, tb::Handle connection) {
         RecordLock<ProcRecord> proc(connection);
         if (proc) {
             proc->signature = kClosedSignature;
-            tb::DisposeHandle(proc->returnValues);
+            ResetParameterValues(proc->returnValues);  // the value buffers, then the list
             tb::DisposeHandle(proc->bindings);
         }
     }

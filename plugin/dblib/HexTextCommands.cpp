@@ -39,7 +39,8 @@ private:
 
 void TxPtrCommand(CommandCall& call) {
     const DbFunctionTable& db = Db(call);
-    if (ClientProvides(call, db.dbtxptr != nullptr)) SetHex(call, db.dbtxptr(call.dbproc(), call.integerArg(1)), DBTXPLEN);
+    if (ClientProvides(call, db.dbtxptr != nullptr))
+        SetHex(call, db.dbtxptr(call.dbproc(), call.integerArg(1)), DBTXPLEN);
 }
 
 void TxTimestampCommand(CommandCall& call) {

@@ -2,6 +2,7 @@
 #include "plugin/dblib/TextImage.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 #include "kivo/HostAbi.h"
@@ -18,15 +19,23 @@ constexpr std::int16_t VariableCode(abi::ValueKind kind) {
     return static_cast<std::int16_t>(kVariableTypeBase + static_cast<std::int16_t>(kind));
 }
 
+// The field type and the variable kind of each kind of large value.
+struct LargeValueCodes {
+    LargeValueKind kind;
+    abi::FieldType field;
+    abi::ValueKind variable;
+};
+constexpr std::array kLargeValueCodes = {
+    LargeValueCodes{LargeValueKind::Text, abi::FieldType::Text, abi::ValueKind::Text},
+    LargeValueCodes{LargeValueKind::Picture, abi::FieldType::Picture, abi::ValueKind::Picture},
+    LargeValueCodes{LargeValueKind::Binary, abi::FieldType::Blob, abi::ValueKind::Blob},
+};
+
 }  // namespace
 
 LargeValueKind ClassifyLargeValue(std::int16_t valueType) {
-    using abi::FieldType;
-    using abi::ValueKind;
-    if (valueType == FieldCode(FieldType::Text) || valueType == VariableCode(ValueKind::Text)) return LargeValueKind::Text;
-    if (valueType == FieldCode(FieldType::Picture) || valueType == VariableCode(ValueKind::Picture))
-        return LargeValueKind::Picture;
-    if (valueType == FieldCode(FieldType::Blob) || valueType == VariableCode(ValueKind::Blob)) return LargeValueKind::Binary;
+    for (const LargeValueCodes& row : kLargeValueCodes)
+        if (valueType == FieldCode(row.field) || valueType == VariableCode(row.variable)) return row.kind;
     return LargeValueKind::Other;
 }
 

@@ -120,6 +120,7 @@ std::size_t PrepareReadBytes(std::uint8_t* bytes, STATUS count, LargeValueKind k
 
 void WriteTextCommand(CommandCall& call) {
     const DbFunctionTable& db = Db(call);
+    call.setNumber(FAIL);
     const std::int16_t swapFlag = call.integerArg(write::kSwap);
     SetTextWriteMode(call, swapFlag == kNoSwapAtAll ? kNoSwapPending : kSwapPending);              // 2
     std::vector<std::uint8_t> textPointer = BinaryArgument(call.stringArg(write::kTextPointer), DBTXPLEN);  // 3
@@ -130,14 +131,14 @@ void WriteTextCommand(CommandCall& call) {
     const std::string_view source = call.stringArg(write::kSource);
     if (!source.empty()) {                                                                           // 4
         const std::optional<ValueData> data = SourceData(call, source);
-        if (!data) return call.setNumber(FAIL);
+        if (!data) return;
         const std::optional<std::int32_t> checked = CheckedSize(call, size, 0, data->length);
-        if (!checked) return call.setNumber(FAIL);
+        if (!checked) return;
         size = *checked;
         const LargeValueKind kind = ClassifyLargeValue(GetValueType(call.context(), source));      // 5
         if (kind == LargeValueKind::Other) {
-            Alert(call, kAlertNotTextPictureOrBinary);
-            return call.setNumber(kWriteOfOtherKind);
+            call.setNumber(kWriteOfOtherKind);
+            return Alert(call, kAlertNotTextPictureOrBinary);
         }
         if (size > 0) chunk = ChunkToSend(*data, size, kind, swapFlag == kSwapOnWrite);
     }
@@ -170,12 +171,13 @@ void ReadTextCommand(CommandCall& call) {
     const std::size_t extra = kind == LargeValueKind::Picture ? sizeof kPictureTrailer : 0;
     tb::OwnedHandle buffer(tb::NewHandle(static_cast<std::size_t>(size) + extra));                  // 2
     if (!buffer) return Alert(call, kHostRefusedValue);
+    const bool swap = call.integerArg(read::kSwap) == kSwapOnWrite;
     STATUS count = 0;
     std::size_t kept = 0;
     {
         tb::HandleLock lock(buffer.get());
         count = Db(call).dbreadtext(call.dbproc(), lock.data(), size);
-        if (count > 0) kept = PrepareReadBytes(lock.data(), count, kind, call.integerArg(read::kSwap) == kSwapOnWrite);  // 3
+        if (count > 0) kept = PrepareReadBytes(lock.data(), count, kind, swap);                      // 3
     }
     call.setNumber(count);
     if (count == NO_MORE_ROWS) Db(call).dbsetavail(call.dbproc());                                   // 5

@@ -1,7 +1,10 @@
-/* dbtextsize for FreeTDS: the bytes of the current row's text or image value
- * that dbreadtext has not handed out yet. FreeTDS keeps its read position to
+/* dbreadtext and dbtextsize for FreeTDS. FreeTDS keeps its read position to
  * itself, so dbreadtext is wrapped here: the wrapper calls FreeTDS's own
- * function and counts what it returned, per connection. */
+ * function and counts what it returned, per connection, for dbtextsize (the
+ * bytes of the current row's value not handed out yet). When the rows run
+ * out, the wrapper also lets FreeTDS close the result set (one dbnextrow),
+ * which its dbreadtext leaves open: dbresults then moves on as it does
+ * after the last dbnextrow. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdlib.h>
@@ -12,8 +15,12 @@
 
 #define KIVO_EXPORT __attribute__((visibility("default")))
 
+/* Where a connection's reading stands. */
+typedef enum { kNoRow, kInValue, kValueEnded } ReadPhase;
+
 typedef struct {
     DBPROCESS* dbproc;
+    ReadPhase phase;
     DBINT position; /* bytes of the current value already read */
 } ReadState;
 
@@ -33,6 +40,7 @@ static ReadState* FindState(DBPROCESS* dbproc, int create) {
         g_stateCapacity = capacity;
     }
     g_states[g_stateCount].dbproc = dbproc;
+    g_states[g_stateCount].phase = kNoRow;
     g_states[g_stateCount].position = 0;
     return &g_states[g_stateCount++];
 }
@@ -47,17 +55,26 @@ KIVO_EXPORT STATUS dbreadtext(DBPROCESS* dbproc, void* buf, DBINT bufsize) {
         memcpy(&next_dbreadtext, &entry, sizeof entry);
     }
     const STATUS r = next_dbreadtext(dbproc, buf, bufsize);
-    ReadState* state = FindState(dbproc, r > 0);
-    if (state) state->position = r > 0 ? state->position + r : 0; /* 0, -1 and NO_MORE_ROWS end the value */
+    ReadState* state = FindState(dbproc, 1);
+    if (state) {
+        if (r > 0) {
+            state->position = state->phase == kInValue ? state->position + r : r;
+            state->phase = kInValue;
+        } else {
+            state->position = 0;
+            state->phase = r == 0 ? kValueEnded : kNoRow;
+        }
+    }
+    if (r == NO_MORE_ROWS) dbnextrow(dbproc); /* reads the end of the result set */
     return r;
 }
 
-/* The bytes still to read of the current row's value; -1 when no row is current. */
+/* The bytes still to read of the current row's value: 0 once dbreadtext
+ * reported its end; -1 when no row is being read. */
 KIVO_EXPORT DBINT dbtextsize(DBPROCESS* dbproc) {
-    if (dbproc == NULL) return -1;
-    const DBINT length = dbdatlen(dbproc, 1);
-    if (length < 0) return -1;
-    const ReadState* state = FindState(dbproc, 0);
-    const DBINT remaining = length - (state ? state->position : 0);
+    const ReadState* state = dbproc != NULL ? FindState(dbproc, 0) : NULL;
+    if (state == NULL || state->phase == kNoRow) return -1;
+    if (state->phase == kValueEnded) return 0;
+    const DBINT remaining = dbdatlen(dbproc, 1) - state->position;
     return remaining > 0 ? remaining : 0;
 }

@@ -1,0 +1,72 @@
+// Commands 67 and 87. Dispatch has validated the login or connection of
+// command 67 and the document handle of command 87, and has cleared the
+// text result of command 87.
+#include "plugin/link/LinkDocumentCommands.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "plugin/core/CommandCall.h"
+#include "plugin/link/ChunkTypes.h"
+#include "plugin/link/LinkDocumentLoad.h"
+#include "plugin/link/QueryApply.h"
+#include "toolbox/Files.h"
+
+namespace kivo {
+
+namespace {
+
+constexpr int kSourceArg = 0;
+constexpr int kDocumentNameArg = 1;
+constexpr int kWriteConnectionArg = 2;
+constexpr int kQueryDocumentArg = 0;
+
+// Whether `path` names a file of type 'Cont'.
+bool IsLinkDocumentFile(const std::string& path) {
+    tb::ResType type = 0;
+    tb::ResType creator = 0;
+    return tb::GetFileInfo(path, &type, &creator) == tb::noErr && type == kLinkDocumentFileType;
+}
+
+// Puts `text` (cut to what a TextBlock holds) into the result's handle;
+// when the handle cannot grow the length stays 0.
+void SetTextResult(const CommandCall& call, std::string_view text) {
+    std::uint8_t* block = call.resultText();
+    if (block == nullptr) return;
+    const std::size_t length = std::min<std::size_t>(text.size(), abi::kMaxTextBlockLength);
+    const tb::Handle handle = abi::GetU32(block + abi::kTextBlockHandle);
+    if (!tb::SetHandleSize(handle, length)) return;
+    if (length > 0) {
+        tb::HandleLock lock(handle);
+        std::memcpy(lock.data(), text.data(), length);
+    }
+    abi::Put16(block + abi::kTextBlockLength, static_cast<std::int32_t>(length));
+}
+
+}  // namespace
+
+std::optional<std::string> AskForLinkDocument(std::string_view) { return std::nullopt; }
+
+std::optional<std::string> ChooseLinkDocument(std::string_view name) {
+    if (!name.empty()) {
+        std::string path = tb::JoinPath(tb::DefaultFolder(), std::string(name));
+        if (IsLinkDocumentFile(path)) return path;
+    }
+    return AskForLinkDocument(name);
+}
+
+void OpenLinkDocumentCommand(CommandCall& call) {
+    call.setNumber(0);
+    const std::optional<std::string> path = ChooseLinkDocument(call.stringArg(kDocumentNameArg));
+    if (!path) return;
+    const tb::Handle link = OpenLinkFromDocumentFile(call.context(), *path, call.handleArg(kSourceArg),
+                                                     call.handleArg(kWriteConnectionArg));
+    call.setNumber(static_cast<std::int32_t>(link));
+}
+
+void QueryClauseTextCommand(CommandCall& call) {
+    if (const std::optional<std::string> clause = QueryClauseText(call.handleArg(kQueryDocumentArg)))
+        SetTextResult(call, *clause);
+}
+
+}  // namespace kivo
