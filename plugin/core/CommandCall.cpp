@@ -9,9 +9,9 @@ namespace {
 constexpr std::size_t kMaxStringLength = 255;
 }
 
-CommandCall::CommandCall(PluginContext& context, const CommandSpec& spec, const ArgumentPointers& args,
+CommandCall::CommandCall(PluginContext& context, const CommandSpec& command, const ArgumentPointers& args,
                          void* const* block, void* result)
-    : context_(context), spec_(spec), args_(args), block_(block), result_(static_cast<abi::ResultSlot*>(result)) {}
+    : context_(context), command_(command), args_(args), block_(block), result_(static_cast<abi::ResultSlot*>(result)) {}
 
 void* CommandCall::argPointer(int index) const {
     if (index < 0 || index >= static_cast<int>(args_.size())) return nullptr;
@@ -91,11 +91,17 @@ void CommandCall::setString(std::string_view text) const {
 }
 
 std::uint8_t* CommandCall::resultString() const {
-    return result_ && spec_.result == ResultKind::String ? result_->string : nullptr;
+    return result_ && command_.result == ResultKind::String ? result_->string : nullptr;
 }
 
 std::uint8_t* CommandCall::resultText() const {
-    return result_ && spec_.result == ResultKind::Text ? result_->text : nullptr;
+    return result_ && command_.result == ResultKind::Text ? result_->text : nullptr;
+}
+
+void CommandCall::setFailureValue() const {
+    const bool numeric = command_.result == ResultKind::Number || command_.result == ResultKind::Flag ||
+                         command_.result == ResultKind::Code;
+    if (command_.hasFailureValue && numeric) setNumber(command_.failureValue);
 }
 
 }  // namespace kivo

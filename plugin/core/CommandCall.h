@@ -23,12 +23,12 @@ using ArgumentPointers = std::array<void*, abi::kCopiedArgPointers>;
 class CommandCall {
 public:
     // `block` is the host's whole argument block (may be null); `result` its result slot.
-    CommandCall(PluginContext& context, const CommandSpec& spec, const ArgumentPointers& args,
+    CommandCall(PluginContext& context, const CommandSpec& command, const ArgumentPointers& args,
                 void* const* block, void* result);
 
     PluginContext& context() const { return context_; }
-    const CommandSpec& spec() const { return spec_; }
-    int selector() const { return spec_.selector; }
+    const CommandSpec& command() const { return command_; }
+    int selector() const { return command_.selector; }
 
     // ---- arguments, by position from 0; a missing pointer reads as 0 or empty
     void* argPointer(int index) const;
@@ -53,6 +53,7 @@ public:
     void setNumber(std::int32_t value) const;  // N and C
     void setFlag(bool value) const;            // B: 0 or 1
     std::int32_t number() const;               // the slot's current 32-bit value
+    void setFailureValue() const;              // the table's failure value, for numeric results
     void setString(std::string_view text) const;  // S: at most 255 characters
     std::uint8_t* resultString() const;        // S: the 256-byte buffer, or null
     std::uint8_t* resultText() const;          // T: the TextBlock, or null
@@ -63,7 +64,7 @@ public:
 
 private:
     PluginContext& context_;
-    const CommandSpec& spec_;
+    const CommandSpec& command_;
     ArgumentPointers args_;
     void* const* block_;
     abi::ResultSlot* result_;

@@ -11,16 +11,16 @@ namespace kivo {
 namespace {
 
 // Index of the first argument of `shape`, or -1.
-int FirstArg(const CommandSpec& spec, ArgShape shape) {
-    for (int i = 0; i < spec.argCount(); ++i)
-        if (spec.args[static_cast<std::size_t>(i)].shape == shape) return i;
+int FirstArg(const CommandSpec& command, ArgShape shape) {
+    for (int i = 0; i < command.argCount(); ++i)
+        if (command.args[static_cast<std::size_t>(i)].shape == shape) return i;
     return -1;
 }
 
 // Index of the last handle argument after the first, or -1.
-int LaterHandleArg(const CommandSpec& spec) {
-    for (int i = spec.argCount() - 1; i > 0; --i)
-        if (spec.args[static_cast<std::size_t>(i)].shape == ArgShape::Handle) return i;
+int LaterHandleArg(const CommandSpec& command) {
+    for (int i = command.argCount() - 1; i > 0; --i)
+        if (command.args[static_cast<std::size_t>(i)].shape == ArgShape::Handle) return i;
     return -1;
 }
 
@@ -36,12 +36,12 @@ void ClearResults(const CommandCall& call) {
 bool CheckFirstHandle(CommandCall& call) {
     PluginContext& context = call.context();
     const tb::Handle handle = call.handleArg(0);
-    switch (call.spec().validation) {
+    switch (call.command().validation) {
         case Validation::None:
             return true;
         case Validation::Conn:
         case Validation::ConnQuiet:
-            call.setDbproc(CheckConnection(context, handle, call.spec().validation == Validation::Conn));
+            call.setDbproc(CheckConnection(context, handle, call.command().validation == Validation::Conn));
             return call.dbproc() != nullptr;
         case Validation::Login:
             return CheckLogin(context, handle, true);
@@ -59,13 +59,11 @@ bool CheckFirstHandle(CommandCall& call) {
 
 // Step 3 on failure: the table's failure value; an out long argument becomes 0.
 void StoreFailureValue(const CommandCall& call) {
-    const CommandSpec& spec = call.spec();
-    const bool numeric = spec.result == ResultKind::Number || spec.result == ResultKind::Flag ||
-                         spec.result == ResultKind::Code;
-    if (spec.hasFailureValue && numeric) call.setNumber(spec.failureValue);
-    for (int i = 0; i < spec.argCount(); ++i) {
-        const ArgSpec& arg = spec.args[static_cast<std::size_t>(i)];
-        if (arg.out && arg.shape == ArgShape::Long && spec.hasFailureValue) call.setLongArg(i, 0);
+    const CommandSpec& command = call.command();
+    call.setFailureValue();
+    for (int i = 0; i < command.argCount(); ++i) {
+        const ArgSpec& arg = command.args[static_cast<std::size_t>(i)];
+        if (arg.out && arg.shape == ArgShape::Long && command.hasFailureValue) call.setLongArg(i, 0);
     }
 }
 
@@ -73,13 +71,13 @@ void StoreFailureValue(const CommandCall& call) {
 
 bool ValidateHandles(CommandCall& call) {
     if (!CheckFirstHandle(call)) return false;
-    const CommandSpec& spec = call.spec();
-    if ((spec.flags & kThenCheckTextBlock) != 0) {
-        const int text = FirstArg(spec, ArgShape::Text);
+    const CommandSpec& command = call.command();
+    if ((command.flags & kThenCheckTextBlock) != 0) {
+        const int text = FirstArg(command, ArgShape::Text);
         if (text >= 0 && !CheckTextBlock(call.context(), call.textBlockArg(text))) return false;
     }
-    if ((spec.flags & kCheckDocumentHandle) != 0) {
-        const int document = LaterHandleArg(spec);
+    if ((command.flags & kCheckDocumentHandle) != 0) {
+        const int document = LaterHandleArg(command);
         if (document >= 0 && call.handleArg(document) != tb::kNullHandle &&
             !CheckHandleNotEmpty(call.context(), call.handleArg(document)))
             return false;
@@ -89,10 +87,10 @@ bool ValidateHandles(CommandCall& call) {
 
 void DispatchCommand(PluginContext& context, int selector, const ArgumentPointers& args, void* const* block,
                      void* result) {
-    const CommandSpec* spec = FindCommand(selector);
+    const CommandSpec* command = FindCommand(selector);
     const CommandHandler handler = FindHandler(selector);
-    if (spec == nullptr || handler == nullptr) return;  // empty selector or handler not built yet
-    CommandCall call(context, *spec, args, block, result);
+    if (command == nullptr || handler == nullptr) return;  // empty selector or handler not built yet
+    CommandCall call(context, *command, args, block, result);
     RunCommand(call, handler);
 }
 

@@ -46,8 +46,11 @@ void RecordLastCommand(PluginContext& context, DBPROCESS* dbproc, tb::Handle con
         record->lastCommand[1] = 0;
         return;
     }
-    record->lastCommand[0] = static_cast<std::uint8_t>(count);
-    record->lastCommand[1 + count] = 0;
+    // FreeTDS's dbstrlen counts the buffer's terminating NUL: keep the text only.
+    const auto* text = reinterpret_cast<const char*>(record->lastCommand + 1);
+    const auto length = static_cast<int>(strnlen(text, static_cast<std::size_t>(count)));
+    record->lastCommand[0] = static_cast<std::uint8_t>(length);
+    record->lastCommand[1 + length] = 0;
 }
 
 bool SendAndExecute(PluginContext& context, DBPROCESS* dbproc, std::string_view hostText) {

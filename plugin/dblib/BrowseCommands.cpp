@@ -43,10 +43,7 @@ void SetTextResult(const CommandCall& call, std::string_view text) {
 bool ClientProvides(const CommandCall& call, bool present) {
     if (present) return true;
     ReportPluginMessage(call.context(), kMsgMissingClientFunction, kSeverityError);
-    const CommandSpec& spec = call.spec();
-    const bool numeric = spec.result == ResultKind::Number || spec.result == ResultKind::Flag ||
-                         spec.result == ResultKind::Code;
-    if (spec.hasFailureValue && numeric) call.setNumber(spec.failureValue);
+    call.setFailureValue();
     return false;
 }
 

@@ -5,6 +5,7 @@
 
 #include "plugin/core/CommandCall.h"
 #include "plugin/core/PluginContext.h"
+#include "plugin/dblib/BrowseCommands.h"
 #include "plugin/dblib/DbFunctionTable.h"
 #include "plugin/dblib/QueryCommands.h"
 #include "toolbox/Memory.h"
@@ -82,12 +83,14 @@ void NumComputeCommand(CommandCall& call) { call.setNumber(Db(call).dbnumcompute
 // keep the failure value -1.
 void NumOrdersCommand(CommandCall& call) {
     const DbFunctionTable& db = Db(call);
-    call.setNumber(db.dbnumorders != nullptr ? db.dbnumorders(call.dbproc()) : kNoOrderColumn);
+    if (!ClientProvides(call, db.dbnumorders != nullptr)) return;
+    call.setNumber(db.dbnumorders(call.dbproc()));
 }
 
 void OrderColCommand(CommandCall& call) {
     const DbFunctionTable& db = Db(call);
-    if (db.dbnumorders == nullptr || db.dbordercol == nullptr || db.dbnumorders(call.dbproc()) == 0) {
+    if (!ClientProvides(call, db.dbnumorders != nullptr && db.dbordercol != nullptr)) return;
+    if (db.dbnumorders(call.dbproc()) == 0) {
         call.setNumber(kNoOrderColumn);
         return;
     }

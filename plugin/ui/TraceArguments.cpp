@@ -33,7 +33,7 @@ void HandleLine(TraceWriter& out, const CommandCall& call, int index) {
         out.ConnectionLine(handle);
         return;
     }
-    switch (call.spec().validation) {
+    switch (call.command().validation) {
         case Validation::Login: out.LoginLine(handle); return;
         case Validation::LoginOrConn: out.LoginOrConnectionLine(handle); return;
         case Validation::Link: out.LinkLine(handle); return;
@@ -43,7 +43,7 @@ void HandleLine(TraceWriter& out, const CommandCall& call, int index) {
 
 // A labelled line whose form follows the argument's shape.
 void ValueLine(TraceWriter& out, const CommandCall& call, int index, std::int16_t item) {
-    switch (call.spec().args[static_cast<std::size_t>(index)].shape) {
+    switch (call.command().args[static_cast<std::size_t>(index)].shape) {
         case ArgShape::String: out.LabelledString(item, call.stringArg(index)); return;
         case ArgShape::Long: out.LabelledNumber(item, call.longArg(index)); return;
         case ArgShape::Integer: out.LabelledNumber(item, call.integerArg(index)); return;
@@ -124,7 +124,7 @@ void ArgumentLine(TraceWriter& out, const CommandCall& call, int index, const Ar
 
 void WriteLines(const CommandCall& call, TraceState& trace, const ArgumentLines& row) {
     TraceWriter out(call.context(), trace);
-    const int count = call.spec().argCount();
+    const int count = call.command().argCount();
     for (int i = 0; i < count; ++i) ArgumentLine(out, call, i, row.lines[static_cast<std::size_t>(i)]);
 }
 

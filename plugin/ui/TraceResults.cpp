@@ -58,14 +58,14 @@ void CodeValue(TraceWriter& out, std::int32_t code) {
 // A string result is the command's out string argument when it has one
 // (command 52), the result string otherwise.
 std::string_view StringResult(const CommandCall& call) {
-    const int out = OutArgument(call.spec(), ArgShape::String);
+    const int out = OutArgument(call.command(), ArgShape::String);
     if (out >= 0) return call.stringArg(out);
     const std::uint8_t* str = call.resultString();
     return str != nullptr ? tb::PStrView(str) : std::string_view();
 }
 
 void NormalValue(TraceWriter& out, const CommandCall& call) {
-    switch (call.spec().result) {
+    switch (call.command().result) {
         case ResultKind::None: return;
         case ResultKind::Number: out.Number(call.number(), kFacePlain, true); return;
         case ResultKind::Flag: out.FlagWord(call.number() != 0, true); return;
@@ -86,7 +86,7 @@ void WordOrNumber(TraceWriter& out, std::int32_t value, std::int16_t item, bool 
 
 void ResultValue(TraceWriter& out, const CommandCall& call) {
     const std::int32_t n = call.number();
-    switch (call.spec().resultLine) {
+    switch (call.command().resultLine) {
         case ResultLine::None: return;
         case ResultLine::Normal: NormalValue(out, call); return;
         case ResultLine::ExportWord:
@@ -113,10 +113,10 @@ std::string ReturnCodeWord(std::int32_t code) {
 
 void TraceCommandResult(const CommandCall& call, TraceState& trace) {
     TraceArgumentsAfterCall(call, trace);
-    if (!trace.windowExists || !trace.switches.results || !HasResultLine(call.spec())) return;
+    if (!trace.windowExists || !trace.switches.results || !HasResultLine(call.command())) return;
     TraceWriter out(call.context(), trace);
     // The table number that command 112 writes into its argument comes first.
-    const int outLong = OutArgument(call.spec(), ArgShape::Long);
+    const int outLong = OutArgument(call.command(), ArgShape::Long);
     if (outLong >= 0) out.LabelledNumber(label::kTableNumber, call.longArg(outLong));
     out.Label(label::kResult, kFaceBoldItalic, false);
     ResultValue(out, call);

@@ -68,19 +68,25 @@ local function trace_lines()
   return lines, text
 end
 
--- Compares line by line and shows both sides around every difference.
+-- A line as the failure message shows it: control characters as \ddd
+-- (a NUL would cut the message short).
+local function visible(line)
+  return (line:gsub("%c", function(c) return string.format("\\%03d", c:byte()) end))
+end
+
+-- Compares line by line and shows both sides of every difference.
 local function compare(actual, wanted, what)
   local report = {}
   for i = 1, math.max(#actual, #wanted) do
     if actual[i] ~= wanted[i] then
       report[#report + 1] = string.format("  line %d: expected %s\n           got      %s", i,
-        wanted[i] and string.format("%q", wanted[i]) or "(nothing)",
-        actual[i] and string.format("%q", actual[i]) or "(nothing)")
+        wanted[i] and '"' .. visible(wanted[i]) .. '"' or "(nothing)",
+        actual[i] and '"' .. visible(actual[i]) .. '"' or "(nothing)")
     end
   end
   if #report > 0 then
     local listing = {}
-    for i, line in ipairs(actual) do listing[#listing + 1] = string.format("  %3d %s", i, line) end
+    for i, line in ipairs(actual) do listing[#listing + 1] = string.format("  %3d %s", i, visible(line)) end
     error(what .. ": the trace differs from the composed lines\n" .. table.concat(report, "\n") ..
           "\nthe whole trace:\n" .. table.concat(listing, "\n"), 2)
   end
@@ -104,81 +110,79 @@ local conn = SybOpen(login)
 assert(conn ~= 0, "SybOpen")
 command("SybOpen") login_line(login) result(conn)
 
-local setup = "create table t (x int) insert t values (1) insert t values (2) insert t values (4)"
-eq(SybCmd(conn, setup), 1, "SybCmd")
-command("SybCmd") connection(conn, label.available) add(label.command_text .. setup) result(label.yes)
+-- The connection line shows the status the connection has when the command
+-- starts: the client library counts it busy from the moment text enters its
+-- command buffer until the rows of the current result have been read.
+local status = label.available
 
-eq(SybSqlExec(conn), 1, "SybSqlExec")
-command("SybSqlExec") connection(conn, label.busy) add(label.batch .. setup) result(code_word(1))
+-- Command 6 and 7 for one batch: its text as argument, then as batch text.
+local function send(sql)
+  eq(SybCmd(conn, sql), 1, "SybCmd " .. sql)
+  command("SybCmd") connection(conn, status) add(label.command_text .. sql) result(label.yes)
+  status = label.busy
+  eq(SybSqlExec(conn), 1, "SybSqlExec " .. sql)
+  command("SybSqlExec") connection(conn, status) add(label.batch .. sql) result(code_word(1))
+end
 
--- Every result of the batch, until NO_MORE_RESULTS.
-repeat
+-- Command 8 once; a result with rows keeps the connection busy.
+local function results(has_rows)
   local code = SybResults(conn)
-  command("SybResults") connection(conn, label.busy) result(code_word(code))
-until code ~= 1
+  command("SybResults") connection(conn, status) result(code_word(code))
+  status = (code == 1 and has_rows) and label.busy or label.available
+  return code
+end
+
+-- Command 9 once; the end of the rows frees the connection.
+local function next_row()
+  local code = SybNextRow(conn)
+  command("SybNextRow") connection(conn, status) result(code_word(code))
+  if code == -2 then status = label.available end
+  return code
+end
+
+local setup = "create table t (x int) insert t values (1) insert t values (2) insert t values (4)"
+send(setup)
+for statement = 1, 4 do eq(results(false), 1, "result of statement " .. statement .. " of the set-up") end
+eq(results(false), 2, "the end of the set-up batch")
 
 -- A select bound to a variable, walked until NO_MORE_ROWS.
 host.var("x", "longint")
-eq(SybCmd(conn, "select x from t order by x"), 1, "SybCmd select")
-command("SybCmd") connection(conn, label.available) add(label.command_text .. "select x from t order by x")
-result(label.yes)
-eq(SybSqlExec(conn), 1, "SybSqlExec select")
-command("SybSqlExec") connection(conn, label.busy) add(label.batch .. "select x from t order by x")
-result(code_word(1))
-eq(SybResults(conn), 1, "SybResults select")
-command("SybResults") connection(conn, label.busy) result(code_word(1))
+send("select x from t order by x")
+eq(results(true), 1, "SybResults of the select")
 eq(SybBind(conn, 1, "x"), 1, "SybBind")
-command("SybBind") connection(conn, label.busy) add(label.number .. "1") add("x" .. label.long_integer)
+command("SybBind") connection(conn, status) add(label.number .. "1") add("x" .. label.long_integer)
 result(label.yes)
-local rows = 0
-repeat
-  local code = SybNextRow(conn)
-  command("SybNextRow") connection(conn, label.busy) result(code_word(code))
-  if code == -1 then rows = rows + 1 end
-until code ~= -1
-eq(rows, 3, "rows of the select")
-repeat
-  local code = SybResults(conn)
-  command("SybResults") connection(conn, label.busy) result(code_word(code))
-until code ~= 1
+for row = 1, 3 do eq(next_row(), -1, "row " .. row) end
+eq(next_row(), -2, "the end of the rows")
+eq(results(false), 2, "the end of the select")
 
--- A select with a compute clause: the compute row answers with its compute
--- id, both from SybNextRow and from SybRowType.
-local with_compute = "select x from t order by x compute sum(x)"
-eq(SybCmd(conn, with_compute), 1, "SybCmd compute")
-command("SybCmd") connection(conn, label.available) add(label.command_text .. with_compute) result(label.yes)
-eq(SybSqlExec(conn), 1, "SybSqlExec compute")
-command("SybSqlExec") connection(conn, label.busy) add(label.batch .. with_compute) result(code_word(1))
-eq(SybResults(conn), 1, "SybResults compute")
-command("SybResults") connection(conn, label.busy) result(code_word(1))
-local compute_id
-repeat
-  local code = SybNextRow(conn)
-  command("SybNextRow") connection(conn, label.busy) result(code_word(code))
-  if code > 0 then compute_id = code end
-until code == -2
-assert(compute_id, "SybNextRow gave no compute id")
-local row_type = SybRowType(conn, 4)
-eq(row_type, compute_id, "SybRowType of the compute row")
-command("SybRowType") connection(conn, label.busy) add(label.number .. "4") result(row_type)
-repeat
-  local code = SybResults(conn)
-  command("SybResults") connection(conn, label.busy) result(code_word(code))
-until code ~= 1
+-- Three compute clauses: their rows answer with compute ids 1, 2 and 3, of
+-- which only 3 has no return-code word of its own.
+local with_compute = "select x from t order by x compute sum(x) compute max(x) compute min(x)"
+send(with_compute)
+eq(results(true), 1, "SybResults of the select with compute")
+for row = 1, 3 do eq(next_row(), -1, "row " .. row .. " before the compute rows") end
+for id = 1, 3 do
+  eq(next_row(), id, "compute row " .. id)
+  -- The row argument is only shown; the answer is the current row's type.
+  eq(SybRowType(conn, 3 + id), id, "SybRowType of compute row " .. id)
+  command("SybRowType") connection(conn, status) add(label.number .. (3 + id)) result(id)
+end
+eq(next_row(), -2, "the end of the rows with compute")
+eq(results(false), 2, "the end of the select with compute")
 
 -- A print (severity 0, below the threshold of 1: not traced) and a
--- raiserror (severity 16: traced as a server message block).
+-- raiserror (severity 16: traced as a server message block, written while
+-- the command that reads it works, between its arguments and its result).
 local messages = "print 'a quiet note' raiserror 50001 'a loud failure'"
-eq(SybCmd(conn, messages), 1, "SybCmd messages")
-command("SybCmd") connection(conn, label.available) add(label.command_text .. messages) result(label.yes)
-local exec_code = SybSqlExec(conn)
-command("SybSqlExec") connection(conn, label.busy) add(label.batch .. messages)
-server_message(conn, label.busy, 50001, 1, 16, "a loud failure")
-result(code_word(exec_code))
-repeat
-  local code = SybResults(conn)
-  command("SybResults") connection(conn, label.busy) result(code_word(code))
-until code == 2 or code == 0
+send(messages)
+eq(results(false), 1, "the print's result")
+eq(SybResults(conn), 0, "the raiserror fails its statement")
+command("SybResults") connection(conn, status)
+server_message(conn, label.available, 50001, 1, 16, "a loud failure")
+result(code_word(0))
+status = label.available
+host.clear_alerts()
 
 -- A note of the host program, and an option set and read back.
 SybTrace("checkpoint reached")

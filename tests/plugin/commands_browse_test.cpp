@@ -75,5 +75,16 @@ TEST_F(BrowseCommandsTest, MissingQualOrTabBrowseReports1070) {
     EXPECT_TRUE(AlertShown(kMsgMissingClientFunction)) << "message 1070 for dbtabbrowse";
 }
 
+TEST_F(BrowseCommandsTest, MissingOrderFunctionsReport1070AndMinusOne) {
+    constexpr int kNumOrders = 38, kOrderCol = 39;
+    table.dbnumorders = nullptr;
+    table.dbordercol = nullptr;
+    EXPECT_EQ(Call(kNumOrders, {Handle{connection}}).number, -1) << "command 38's failure value";
+    EXPECT_TRUE(AlertShown(kMsgMissingClientFunction)) << "message 1070 for dbnumorders";
+    tb::ClearRecordedAlerts();
+    EXPECT_EQ(Call(kOrderCol, {Handle{connection}, Long{1}}).number, -1) << "command 39's failure value";
+    EXPECT_TRUE(AlertShown(kMsgMissingClientFunction)) << "message 1070 for dbordercol";
+}
+
 }  // namespace
 }  // namespace kivo::commandstest

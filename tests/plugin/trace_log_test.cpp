@@ -131,8 +131,12 @@ void ExpectCrLfLines(const std::string& bytes) {
     ASSERT_FALSE(bytes.empty());
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n") << "the last line ends with CR LF";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r') EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "a CR without LF at " << i;
-        if (bytes[i] == '\n') EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "an LF without CR at " << i;
+        if (bytes[i] == '\r') {
+            EXPECT_TRUE(i + 1 < bytes.size() && bytes[i + 1] == '\n') << "a CR without LF at " << i;
+        }
+        if (bytes[i] == '\n') {
+            EXPECT_TRUE(i > 0 && bytes[i - 1] == '\r') << "an LF without CR at " << i;
+        }
     }
 }
 
@@ -167,7 +171,11 @@ TEST_F(TraceLogFile, KeepsWhatTheWindowTrims) {
         everything += block;
     }
     StopTraceLog(trace());
-    EXPECT_LE(trace().text.size(), kMaxTraceTextLength) << "the window keeps at most 30000 characters";
+    // Room is made for an append's characters; the line end that follows it
+    // may pass the limit by its two characters until the next append.
+    EXPECT_LE(trace().text.size(), kMaxTraceTextLength + kTraceLineEnd.size())
+        << "the window keeps about 30000 characters";
+    EXPECT_LT(trace().text.size(), everything.size()) << "the window was trimmed";
     EXPECT_EQ(FileBytes(), everything) << "the log keeps every block, trimmed or not";
     ExpectCrLfLines(FileBytes());
 }

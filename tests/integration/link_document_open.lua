@@ -1,0 +1,126 @@
+-- Link documents against tdslite: a document written byte for byte as the
+-- plug-in lays it out (little-endian chunks; type 'Cont' and creator 'KVDB'
+-- in the toolbox's hidden sidecar file) is opened by command 67 from the
+-- current folder without a dialog and gives the same link as commands 66,
+-- 69 and 71 (same rows, into the same fields and variable); its query's key
+-- condition is applied; names that need the open dialog give 0. Command 87
+-- on handles that hold no clause text.
+LINK_SUPPORT_AS_LIBRARY = true
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "link_support.lua")
+t.capture()
+
+local login = t.login()
+local admin = t.open(login)
+t.people(admin, 5)
+local People = t.people_table()
+host.var("Pay", "real")
+host.var("Wanted", "longint")
+t.reported()
+
+-- ---- the document layout ------------------------------------------------------
+local function le32(n)
+  return string.char(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF, (n >> 24) & 0xFF)
+end
+-- A four-character code as stored: its 32-bit number in little-endian order.
+local function code(four) return four:reverse() end
+local function pstr(s) return string.char(#s) .. s end
+local function chunk(id, data)
+  return code(id) .. le32(#data) .. data .. (#data % 2 == 1 and "\0" or "")
+end
+local function group(id, kind, ...)
+  local body = code(kind) .. table.concat({...})
+  return code(id) .. le32(#body) .. body
+end
+local function bind(column, columnType, field, fieldType)
+  return chunk("BIND", pstr(column .. "\t" .. columnType) .. pstr(field .. "\t" .. fieldType))
+end
+
+-- Writes a link document into the current folder, with its type and creator.
+local written = {}
+local function write_document(name, bytes)
+  local file = assert(io.open(name, "wb"))
+  file:write(bytes)
+  file:close()
+  local info = assert(io.open("." .. name .. ".finf", "wb"))
+  info:write(code("Cont") .. code("KVDB"))
+  info:close()
+  written[#written + 1] = name
+end
+
+local function people_document(query)
+  local table_number = host.table_number("People")
+  return group("FORM", "Cont",
+    chunk("GLOB", string.char(table_number & 0xFF, table_number >> 8, 1, 0)),
+    chunk("DBAS", pstr("linkdb")),
+    chunk("TABL", pstr("people")),
+    bind("id", "int", "id", "Longint"),
+    bind("name", "varchar", "name", "Alpha"),
+    bind("salary", "money", "Pay", "Real"),
+    query and chunk("WHER", query) or "")
+end
+
+-- The rows a link reads, as "id name pay" lines.
+local function read_rows(link)
+  host.new_record(People)
+  local rows = {}
+  while SybLinkNextRow(link) == -1 do
+    rows[#rows + 1] = string.format("%d %s %g", host.field("[People]id"), host.field("[People]name"), host.get("Pay"))
+  end
+  return table.concat(rows, "; ")
+end
+
+-- ---- the link made by commands, and the same link from a document ------------
+local made = SybNewLink(login, "linkdb", "people", true, false, 0)
+assert(made ~= 0, "SybNewLink failed")
+assert(SybLinkBind(made, "id", "[People]id") == 1 and SybLinkBind(made, "name", "[People]name") == 1 and
+  SybLinkBind(made, "salary", "Pay") == 1, "binding the link made by commands")
+SybLinkWhere(made, "id <= 3", "")
+local expected = read_rows(made)
+assert(expected == "1 name 1 10; 2 name 2 20; 3 name 3 30", "the link made by commands reads: " .. expected)
+SybFreeLink(made)
+t.expect_reported({}, "the link made by commands")
+
+write_document("link_document_people.kvl", people_document(group("FORM", "WHER", chunk("WHRT", "id <= 3"))))
+local opened = SybOpenLinkDocument(login, "link_document_people.kvl", 0)
+assert(opened ~= 0, "command 67 must open a link document of the current folder without a dialog")
+t.expect_reported({}, "opening the document")
+local got = read_rows(opened)
+assert(got == expected, "the link from the document must read the same rows into the same fields: " .. got)
+SybFreeLink(opened)
+t.reported()
+
+-- A query with a key condition: only the row whose id is the variable's value.
+host.set("Wanted", 2)
+write_document("link_document_keyed.kvl", people_document(group("FORM", "WHER",
+  chunk("WHRT", "id <= 3"), chunk("DYNL", pstr("id") .. pstr("Wanted")))))
+local keyed = SybOpenLinkDocument(login, "link_document_keyed.kvl", 0)
+assert(keyed ~= 0, "command 67 on a document with a key condition")
+got = read_rows(keyed)
+assert(got == "2 name 2 20", "the key condition selects row 2 only, got: " .. got)
+SybFreeLink(keyed)
+t.expect_reported({}, "the keyed document")
+
+-- Documents command 67 cannot take without a dialog, or that make no link.
+write_document("link_document_nobind.kvl", group("FORM", "Cont",
+  chunk("GLOB", "\1\0\0\0"), chunk("DBAS", pstr("linkdb")), chunk("TABL", pstr("people"))))
+for _, case in ipairs({
+  {"", "an empty name needs the open dialog"},
+  {"link_document_missing.kvl", "a name not in the current folder needs the open dialog"},
+  {"link_document_nobind.kvl", "a document without BIND makes no link"},
+}) do
+  assert(SybOpenLinkDocument(login, case[1], 0) == 0, case[2])
+end
+t.expect_reported({}, "command 67 without a link")
+
+-- Command 87: a handle that is no query document holds no clause text; a
+-- null handle is refused by dispatch.
+assert(SybQueryClauseText(login) == "", "a login record is no query document")
+t.expect_reported({}, "command 87 on a block without clause text")
+assert(SybQueryClauseText(0) == "", "command 87 on a null handle")
+t.expect_reported({1049}, "command 87 on a null handle")
+
+for _, name in ipairs(written) do
+  os.remove(name)
+  os.remove("." .. name .. ".finf")
+end
+print("link documents: command 67 builds the same link from a document; command 87 answers")
