@@ -304,7 +304,19 @@ DBDOUBLE_EXPORT RETCODE dbsqlok(DBPROCESS* p) { Log("dbsqlok", p); return Number
 DBDOUBLE_EXPORT RETCODE dbsqlsend(DBPROCESS* p) { Log("dbsqlsend", p); return Number("dbsqlsend", SUCCEED); }
 DBDOUBLE_EXPORT RETCODE dbstrcpy(DBPROCESS* p, int start, int count, char* dest) {
     Log("dbstrcpy", p, start, count, dest);
-    if (dest) dest[0] = '\0';
+    // The command buffer's characters: a scripted text, else `count` x's.
+    if (dest) {
+        const char* text = Text("dbstrcpy", nullptr);
+        const std::size_t n = count < 0 ? 0 : static_cast<std::size_t>(count);
+        if (text != nullptr) {
+            const std::size_t copied = std::min(n, std::strlen(text));
+            std::memcpy(dest, text, copied);
+            dest[copied] = '\0';
+        } else {
+            std::memset(dest, 'x', n);
+            dest[n] = '\0';
+        }
+    }
     return Number("dbstrcpy", SUCCEED);
 }
 DBDOUBLE_EXPORT int dbstrlen(DBPROCESS* p) { Log("dbstrlen", p); return Number("dbstrlen", 0); }

@@ -64,5 +64,144 @@ for _, number in ipairs(host.selection(t)) do
                       host.field("[Planet]Visited")))
 end
 
+
+-- ---------------------------------------------------------------------------
+-- The table link: a host table kept in step with a server table. Rows come
+-- into host records, an edited record goes back as an update that names the
+-- row by its timestamp, and a change someone else made in between is caught
+-- instead of being overwritten.
+do
+  local linkLogin = SybLogin(user, password, server)
+  local other = SybOpen(linkLogin)  -- "someone else": a second connection
+  local function exec(sql)
+    assert(SybCmd(other, sql) == 1 and SybSqlExec(other) == 1, "batch failed: " .. sql)
+    while SybResults(other) == 1 do
+      while SybNextRow(other) == -1 do end
+    end
+  end
+  exec("create table crew (id int not null, name varchar(30) null, role varchar(30) null)")
+  exec("create unique index crew_id on crew (id)")
+  exec("insert crew values (1, 'Ada', 'Navigator') insert crew values (2, 'Grace', 'Pilot') " ..
+       "insert crew values (3, 'Alan', 'Cook')")
+
+  -- Plug-in messages go to a method of ours instead of an alert.
+  host.method("DemoMessage", function(number, state, severity, text)
+    if state == -1 then print(string.format("  plug-in message %d: %s", number, text)) end
+    return 0
+  end)
+  SybSetMessageMethod("DemoMessage")
+
+  local Crew = host.table("Crew", {{name = "Id", type = "longint"}, {name = "Name", type = "alpha", length = 30},
+                                   {name = "Role", type = "alpha", length = 30}})
+  local link = SybNewLink(linkLogin, SybName(other), "crew", true, false, 0)
+  assert(link ~= 0, "cannot link the crew table")
+  SybLinkBind(link, "id", "[Crew]Id")
+  SybLinkBind(link, "name", "[Crew]Name")
+  SybLinkBind(link, "role", "[Crew]Role")
+
+  assert(SybLinkFetchAll(link, 0) == 1, "fetching the crew failed")
+  print(string.format("\nlinked table crew: %d records in [Crew]", host.records(Crew)))
+  local recordOf = {}
+  for _, number in ipairs(host.selection(Crew)) do
+    host["goto"](Crew, number)
+    recordOf[host.field("[Crew]Id")] = number
+    print(string.format("  %d  %-6s %s", host.field("[Crew]Id"), host.field("[Crew]Name"), host.field("[Crew]Role")))
+  end
+  local function serverRole(id)
+    assert(SybCmd(other, "select role from crew where id = " .. id) == 1 and SybSqlExec(other) == 1)
+    host.var("DemoRole", "string", 30)
+    local role
+    while SybResults(other) == 1 do
+      SybBind(other, 1, "DemoRole")
+      while SybNextRow(other) == -1 do role = host.get("DemoRole") end
+    end
+    return role
+  end
+
+  -- Edit a record and write it back.
+  host["goto"](Crew, recordOf[2])
+  host.set_field("[Crew]Role", "Commander")
+  print(string.format("\nGrace becomes Commander: update %d, the server now says %s",
+                      SybLinkUpdate(link, 0, false), serverRole(2)))
+
+  -- Someone else changes Alan's row after we read it: our update is refused.
+  host["goto"](Crew, recordOf[3])
+  host.set_field("[Crew]Role", "Pilot")
+  exec("update crew set role = 'Engineer' where id = 3")
+  print("\nanother connection made Alan Engineer; our update to Pilot:")
+  local result = SybLinkUpdate(link, 0, false)
+  print(string.format("  update %d, the server still says %s", result, serverRole(3)))
+
+  -- Read the row again, look at the other change, and decide.
+  SybLinkWhere(link, "id = 3", "")
+  SybLinkNextRow(link)
+  print(string.format("  read again: Alan is %s; we still want Pilot", host.field("[Crew]Role")))
+  host.set_field("[Crew]Role", "Pilot")
+  print(string.format("  update %d, the server now says %s", SybLinkUpdate(link, 0, false), serverRole(3)))
+
+  SybFreeLink(link)
+  SybSetMessageMethod("")
+  SybClose(other)
+end
+
+-- ---------------------------------------------------------------------------
+-- The debug window's trace, a stored procedure with output parameters called
+-- as a remote procedure, and a text column written and read back through its
+-- text pointer.
+SybOpenDebugWindow()
+do
+  local function finish()
+    while SybNextRow(conn) == -1 do end
+    while SybResults(conn) == 1 do
+      while SybNextRow(conn) == -1 do end
+    end
+  end
+  run("create procedure orbit @planet varchar(20), @moons int output, @radius float output as " ..
+      "begin select @moons = moons, @radius = radius from planets where name = @planet return 3 end")
+  host.var("Planet", "string", 20)
+  host.set("Planet", "Mars")
+  host.var("MoonCount", "longint")
+  host.var("RadiusKm", "real")
+  SybRpcInit(conn, "orbit", 0)
+  SybRpcParam(conn, "@planet", 0, "Planet")
+  SybRpcParam(conn, "@moons", 1, "MoonCount")
+  SybRpcParam(conn, "@radius", 1, "RadiusKm")
+  assert(SybRpcSend(conn) == 1 and SybSqlOk(conn) == 1, "the call of orbit failed")
+  finish()
+  SybRetData(conn, 1, "MoonCount", "")
+  SybRetData(conn, 2, "RadiusKm", "")
+  print(string.format("\norbit(Mars) returned status %d: %d moons, radius %.1f km",
+                      SybRetStatus(conn), host.get("MoonCount"), host.get("RadiusKm")))
+
+  run("create table logbook (id int, entry text null)")
+  run("insert logbook values (1, 'to be written')")
+  assert(SybCmd(conn, "select entry from logbook where id = 1") == 1 and SybSqlExec(conn) == 1)
+  assert(SybResults(conn) == 1 and SybNextRow(conn) == -1)
+  local pointer, stamp = SybTxPtr(conn, 1), SybTxTimestamp(conn, 1)
+  finish()
+  local entry = string.rep("Day 1: all quiet on the bridge. ", 40)
+  host.var("Entry", "text")
+  host.set("Entry", entry)
+  assert(SybWriteText(conn, "logbook.entry", pointer, stamp, true, -1, "Entry", 0) == 1, "writetext failed")
+  finish()
+  host.var("EntryBack", "text")
+  assert(SybCmd(conn, "select entry from logbook where id = 1") == 1 and SybSqlExec(conn) == 1)
+  assert(SybResults(conn) == 1)
+  SybReadText(conn, "EntryBack", 32767, 0)
+  while SybReadText(conn, "EntryBack", 32767, 0) > 0 do end
+  finish()
+  print(string.format("a %d-character text written and read back: %s", #entry,
+                      host.get("EntryBack") == entry and "identical" or "DIFFERENT"))
+end
 SybClose(conn)
+
+local trace = host.trace()
+print(string.format("\nthe debug window's trace (%d characters), first lines:", #trace))
+local shown = 0
+for line in trace:gmatch("([^\r\n]*)\r?\n") do
+  if shown == 40 then break end
+  print("  " .. line)
+  shown = shown + 1
+end
+SybCloseDebugWindow()
 print("\ndone")

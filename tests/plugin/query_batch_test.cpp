@@ -40,6 +40,16 @@ TEST_F(BatchTest, ExecuteSkipsAnEmptyBufferAndKeeps250CharactersOfLastCommand) {
     EXPECT_EQ(RecordLock<ProcRecord>(connection)->lastCommand[0], 250) << "LastCommand keeps 250 characters";
 }
 
+TEST_F(BatchTest, LastCommandStopsAtTheBuffersTerminatingNul) {
+    // FreeTDS's dbstrlen counts the NUL that ends the command buffer.
+    double_->setResult("dbstrlen", 9);
+    double_->setText("dbstrcpy", "select 1");
+    EXPECT_EQ(Run(kSqlExec, {Handle{connection}}), 1);
+    RecordLock<ProcRecord> record(connection);
+    EXPECT_EQ(record->lastCommand[0], 8) << "the NUL is not part of LastCommand";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(record->lastCommand + 1), 8), "select 1");
+}
+
 TEST_F(BatchTest, ResultsMarkTheConnectionAvailableOnlyWhenNothingIsPending) {
     struct Case { RETCODE results; RETCODE rows; RETCODE moreCommands; bool available; };
     const Case cases[] = {
