@@ -53,7 +53,6 @@ STR# 13256 "Command names"
 47: SybSetTime
 48: SybSqlOk
 49: SybSqlSend
-50:
 51: SybAbortXact
 52: SybBuildXactString
 53: SybCloseCommit
@@ -96,7 +95,6 @@ STR# 13256 "Command names"
 90: SybSelectIntoArraysLimit
 91: SybConnectionStatus
 92: SybImportStructure
-93:
 94: SybOpenDebugWindow
 95: SybCloseDebugWindow
 96: SybWriteText

@@ -32,20 +32,11 @@ STR# 13260 "General texts"
 10: and
 11: or
 12: Save the link document as:
-13:
 14: Add parentheses
 15: Remove parentheses
-16:
-17:
-18:
-19:
-20:
-21:
 22: KivoPack, the DB-Library plug-in, version 
 23: DB-Library trace
 24: Untitled link
-25:
 26: Save the trace log as:
-27:
 28: KivoPack Settings
 29: kivopack-settings.rsrc

@@ -109,9 +109,6 @@ STR# 13265 "Severity names"
 # structure is exported. Items 4, 6 and 7 are followed by a table name, so
 # they end with a blank. Items 1 to 3 are not shown today.
 STR# 13257 "Progress messages"
-1:
-2:
-3:
 4: Creating the server table for 
 5: Looking for a server table of the same name...
 6: Dropping the existing server table 

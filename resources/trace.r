@@ -33,17 +33,12 @@ STR# 13267 "Trace labels"
 5: Login record 
 6:  busy
 7:  available
-8:
-9:
 10: Database: 
 11: Table: 
 12: Updatable: 
 13: Use transactions: 
 14: Connection 
 15: Result: 
-16:
-17:
-18:
 19: Command text: 
 20: Column: 
 21: Target: 
@@ -57,7 +52,6 @@ STR# 13267 "Trace labels"
 29: Error number: 
 30: System error: 
 31: Link: 
-32:
 33: Row or element: 
 34: Close connection: 
 35: Where clause: 
@@ -75,8 +69,6 @@ STR# 13267 "Trace labels"
 47:  invalid handle
 48: available
 49: busy
-50:
-51:
 52: Link: reading rows
 53: Link: opening its write connection
 54: Target array: 
@@ -132,7 +124,6 @@ STR# 13267 "Trace labels"
 104: Parameter status: 
 105: Return number: 
 106: Server type: 
-107:
 108: Status number: 
 109: Row limit: 
 110: Row limit: none

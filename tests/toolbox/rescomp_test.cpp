@@ -22,6 +22,7 @@ const std::string kSource =
     "2:\n"
     "3:   two leading blanks, a tab\\there\\\\\n"
     "4: Caf\xC3\xA9 \xE2\x80\x93 \"quoted\"\n"
+    "7: after a gap\n"
     "\n"
     "DATA 'SQL ' 13256 \"options\"\n"
     "00 01 0203\n"
@@ -64,7 +65,9 @@ TEST(RescompTest, CompiledSourceReadsBack) {
     EXPECT_EQ(tb::GetIndString(13256, 3), "  two leading blanks, a tab\there\\")
         << "one blank separates; escapes are replaced";
     EXPECT_EQ(tb::GetIndString(13256, 4), "Caf\x8E \xD0 \"quoted\"") << "UTF-8 becomes Mac OS Roman";
-    EXPECT_EQ(tb::GetIndString(13256, 5), "");
+    EXPECT_EQ(tb::GetIndString(13256, 5), "") << "items skipped are empty";
+    EXPECT_EQ(tb::GetIndString(13256, 6), "");
+    EXPECT_EQ(tb::GetIndString(13256, 7), "after a gap");
     EXPECT_EQ(Contents(tb::GetResource(tb::FourCC("SQL "), 13256)), std::string("\x00\x01\x02\x03\xFF", 5));
     EXPECT_EQ(Contents(tb::GetResource(tb::FourCC("DLOG"), 500)), "first line\r  second line");
     tb::CloseResFile(ref);
@@ -72,7 +75,7 @@ TEST(RescompTest, CompiledSourceReadsBack) {
 
 TEST(RescompTest, ErrorsNameFileAndLine) {
     tbtest::TempFolder folder;
-    tbtest::WriteBytes(folder.File("bad.r"), "STR# 1 \"x\"\n1: a\n3: c\n");
+    tbtest::WriteBytes(folder.File("bad.r"), "STR# 1 \"x\"\n2: a\n1: c\n");
     const std::string out = folder.File("out.rsrc");
     const auto [status, output] = RunCommand(std::string(RESCOMP_PATH) + " " + out + " " + folder.File("bad.r"));
     EXPECT_EQ(status, 1);
@@ -89,7 +92,8 @@ struct ErrorCase {
 
 TEST(RescompTest, SourceErrors) {
     const ErrorCase kCases[] = {
-        {"items out of order", "STR# 1 \"x\"\n1: a\n3: c\n", 3, "item 3 where item 2"},
+        {"items out of order", "STR# 1 \"x\"\n1: a\n3: c\n2: b\n", 4, "item 2 where item 4"},
+        {"item repeated", "STR# 1 \"x\"\n1: a\n1: b\n", 3, "item 1 where item 2"},
         {"item too long", "STR# 1 \"x\"\n1: " + std::string(256, 'a') + "\n", 2, "at most 255"},
         {"character without a Mac form", "STR# 1 \"x\"\n1: snow \xE2\x98\x83\n", 2, "Mac OS Roman"},
         {"missing END", "DATA 'abcd' 1 \"x\"\n00\n", 1, "missing END"},

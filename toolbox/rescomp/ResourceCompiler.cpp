@@ -178,8 +178,9 @@ private:
             Fail(lineNumber_, "item line outside a STR# list");
             return;
         }
-        if (number != items_ + 1) {
-            Fail(lineNumber_, "item " + std::to_string(number) + " where item " + std::to_string(items_ + 1) + " was expected");
+        if (number <= items_) {
+            Fail(lineNumber_, "item " + std::to_string(number) + " where item " + std::to_string(items_ + 1) +
+                                  " or a later one was expected");
             return;
         }
         std::string_view text = t.substr(colon + 1);
@@ -193,6 +194,7 @@ private:
                                   " bytes long; at most 255 fit");
             return;
         }
+        for (; items_ + 1 < number; ++items_) data_ += '\0';  // items skipped are empty
         data_ += static_cast<char>(mac.size());
         data_ += mac;
         ++items_;

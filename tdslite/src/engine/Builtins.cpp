@@ -10,7 +10,9 @@
 //
 //   sp_start_xact @applname varchar(30), @xactname varchar(30), @sitecount int
 //       records a new distributed transaction with status 'b' (begun);
-//       result: one row, one int column "commid", the new commit id.
+//       result: one row, one int column "commid", the new commit id. Ids
+//       are never reused: master's table tdsl_xact_counter keeps the last
+//       one handed out.
 //   sp_commit_xact @commid int       marks it committed (status 'c').
 //   sp_abort_xact @commid int        marks it aborted (status 'a').
 //   sp_remove_xact @commid int [, @sitecount int = 1]
@@ -184,9 +186,24 @@ std::int32_t startXact(BuiltinCall& call)
 {
     SqliteDb db = masterConnection(call);
     execSql(db.get(), "BEGIN IMMEDIATE");
-    Stmt next(db.get(), "SELECT ifnull(max(commid), 0) + 1 FROM sysxacts");
-    next.step();
-    const std::int64_t id = next.columnInt(0);
+    // Commit ids are never reused: the last id handed out lives in a counter
+    // row that only grows (seeded from sysxacts for an older master).
+    for (const char* sql : {"CREATE TABLE IF NOT EXISTS tdsl_xact_counter (lastid INTEGER NOT NULL)",
+                            "INSERT INTO tdsl_xact_counter SELECT ifnull(max(commid), 0) FROM sysxacts "
+                            "WHERE NOT EXISTS (SELECT 1 FROM tdsl_xact_counter)",
+                            "UPDATE tdsl_xact_counter SET lastid = lastid + 1"}) {
+        std::string error;
+        if (execSql(db.get(), sql, &error) != SQLITE_OK) {
+            execSql(db.get(), "ROLLBACK");
+            throw SqlError(Msg::EngineFailure, {error});
+        }
+    }
+    std::int64_t id = 0;
+    {
+        Stmt next(db.get(), "SELECT lastid FROM tdsl_xact_counter");
+        next.step();
+        id = next.columnInt(0);
+    }
     Stmt ins(db.get(), "INSERT INTO sysxacts VALUES (?1, ?2, ?3, ?4, 'b', ?5)");
     ins.bind(1, id).bind(2, argText(call.args[0])).bind(3, argText(call.args[1]));
     ins.bind(4, call.args[2].isNull() ? 1 : call.args[2].integer).bind(5, canonicalText(currentTime()));
