@@ -10,7 +10,6 @@ namespace kivo {
 
 namespace {
 
-inline constexpr char kQuote = '\'';
 inline constexpr unsigned char kFirstNonAscii = 0x80;
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -23,15 +22,15 @@ bool IsNameCharacter(char c) {
 
 }  // namespace
 
-std::string SqlStringLiteral(std::string_view value) {
+std::string SqlStringLiteral(std::string_view value, char quote) {
     std::string literal;
-    literal.reserve(value.size() + 2 + static_cast<std::size_t>(std::count(value.begin(), value.end(), kQuote)));
-    literal += kQuote;
+    literal.reserve(value.size() + 2 + static_cast<std::size_t>(std::count(value.begin(), value.end(), quote)));
+    literal += quote;
     for (const char c : value) {
-        if (c == kQuote) literal += kQuote;
+        if (c == quote) literal += quote;
         literal += c;
     }
-    literal += kQuote;
+    literal += quote;
     return literal;
 }
 

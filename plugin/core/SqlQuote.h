@@ -15,9 +15,10 @@ struct PluginContext;
 // that could change it; no statement is sent.
 inline constexpr int kMsgUnsafeSqlName = 1005;
 
-// `value` between single quotes, every single quote inside doubled:
-// O'Brien -> 'O''Brien'.
-std::string SqlStringLiteral(std::string_view value);
+// `value` between quotes, every quote inside doubled: O'Brien -> 'O''Brien'
+// (or with double quotes, as the link's statements write their values:
+// it"s -> "it""s").
+std::string SqlStringLiteral(std::string_view value, char quote = '\'');
 
 // Whether `name` can stand bare in a statement: not empty, not starting with
 // a digit, and only letters, digits, "_", "@", "#", "$" or characters beyond

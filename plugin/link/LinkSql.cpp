@@ -79,15 +79,7 @@ ColumnClass ClassOfColumn(int serverType) {
     return row ? row->columnClass : ColumnClass::Other;
 }
 
-std::string QuotedLiteral(std::string_view text) {
-    std::string literal(1, kDoubleQuote);
-    for (const char c : text) {
-        if (c == kDoubleQuote) literal += kDoubleQuote;
-        literal += c;
-    }
-    literal += kDoubleQuote;
-    return literal;
-}
+std::string QuotedLiteral(std::string_view text) { return SqlStringLiteral(text, kDoubleQuote); }
 
 std::optional<std::string> SqlName(std::string_view name) {
     if (IsSafeSqlName(name)) return std::string(name);
