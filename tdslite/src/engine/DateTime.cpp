@@ -189,6 +189,14 @@ std::optional<CivilTime> parseCanonical(std::string_view s)
     return t;
 }
 
+bool inDateRange(const CivilTime& t, bool small)
+{
+    const auto key = [](int y, int m, int d, int h, int mi) { return (((y * 100LL + m) * 100 + d) * 100 + h) * 100 + mi; };
+    const long long k = key(t.year, t.month, t.day, t.hour, t.minute);
+    if (small) return k >= key(1900, 1, 1, 0, 0) && k <= key(2079, 6, 6, 23, 59);
+    return k >= key(1753, 1, 1, 0, 0) && k <= key(9999, 12, 31, 23, 59);
+}
+
 std::string canonicalText(const CivilTime& t)
 {
     char buf[40];

@@ -19,6 +19,9 @@ struct CivilTime {
 // "1 Mar 2024", "10:20:30" (on 1900-01-01) and similar. Empty when not a date.
 std::optional<CivilTime> parseDateTime(std::string_view text);
 std::optional<CivilTime> parseCanonical(std::string_view canonical);
+// Whether t lies in the range of datetime (1753-01-01 to 9999-12-31) or, when
+// small, of smalldatetime (1900-01-01 00:00 to 2079-06-06 23:59).
+bool inDateRange(const CivilTime& t, bool small);
 std::string canonicalText(const CivilTime& t);
 CivilTime roundToMinute(CivilTime t);
 CivilTime currentTime();

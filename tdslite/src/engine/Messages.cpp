@@ -21,6 +21,7 @@ constexpr std::array kMessages{
     MsgInfo{Msg::NotAllowedInTran, 16, false, "%s command not allowed within multi-statement transaction."},
     MsgInfo{Msg::NullNotAllowed, 16, false, "The column %s in table %s does not allow null values."},
     MsgInfo{Msg::Conversion, 16, false, "Syntax error during explicit conversion of %s value '%s' to a %s field."},
+    MsgInfo{Msg::ImplicitConversion, 16, false, "Syntax error during implicit conversion of %s value '%s' to a %s field."},
     MsgInfo{Msg::ParamMissing, 16, false, "Procedure %s expects parameter %s, which was not supplied."},
     MsgInfo{Msg::UnknownDatabase, 16, false, "Attempt to locate entry in sysdatabases for database '%s' by name failed - no entry found under that name. Make sure that name is entered properly."},
     MsgInfo{Msg::LockTimeout, 13, true, "Your server command (process id #%s) timed out waiting for a lock held by another transaction; its transaction has been rolled back. Please re-run your command."},

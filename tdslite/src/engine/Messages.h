@@ -28,6 +28,7 @@ enum class Msg : std::int32_t {
     NotAllowedInTran = 226,
     NullNotAllowed = 233,
     Conversion = 249,
+    ImplicitConversion = 241,
     ParamMissing = 201,
     UnknownDatabase = 911,
     LockTimeout = 1205,

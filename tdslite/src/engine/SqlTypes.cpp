@@ -147,13 +147,24 @@ SqlValue toReal(const SqlValue& v, BaseType source, BaseType target)
     return SqlValue::ofReal(d);
 }
 
-SqlValue toDate(const SqlValue& v, BaseType source, BaseType target)
+// Text that is no date, or a date outside the target's range, is refused:
+// 249 for convert(), 241 when a value is stored into a column or variable.
+[[noreturn]] void dateError(const SqlValue& v, BaseType source, BaseType target, bool implicit)
 {
-    if (v.kind != SqlValue::Kind::Text) conversionError(v, source, target);
+    if (!implicit) conversionError(v, source, target);
+    throw SqlError(Msg::ImplicitConversion, {upperName(source), valueText(v), upperName(target)});
+}
+
+SqlValue toDate(const SqlValue& v, BaseType source, BaseType target, bool implicit)
+{
+    if (v.kind != SqlValue::Kind::Text) dateError(v, source, target, implicit);
     auto t = parseDateTime(v.bytes);
-    if (!t) t = parseCanonical(v.bytes);
-    if (!t) conversionError(v, source, target);
+    if (!t && (source == BaseType::DateTime || source == BaseType::SmallDateTime)) {
+        t = parseCanonical(v.bytes);  // a stored date's canonical text
+    }
+    if (!t) dateError(v, source, target, implicit);
     if (target == BaseType::SmallDateTime) *t = roundToMinute(*t);
+    if (!inDateRange(*t, target == BaseType::SmallDateTime)) dateError(v, source, target, implicit);
     return SqlValue::ofText(canonicalText(*t));
 }
 
@@ -306,7 +317,7 @@ SqlValue convertValue(const SqlValue& v, BaseType source, const TypeInfo& target
         }
         return toReal(v, source, target.base);
     case BaseType::DateTime: case BaseType::SmallDateTime:
-        return toDate(v, source, target.base);
+        return toDate(v, source, target.base, forStorage);
     case BaseType::Char: case BaseType::VarChar: case BaseType::Text: {
         std::string s;
         if (v.kind == SqlValue::Kind::Integer || v.kind == SqlValue::Kind::Real) {

@@ -67,6 +67,24 @@ TEST_F(CommitServiceTest, DistributedTransactionLifeCycle)
     EXPECT_EQ(status(1), "u;") << "removed when the last site is done";
 }
 
+TEST_F(CommitServiceTest, CommitIdsAreNeverReusedAfterRemoval)
+{
+    auto start = [&](const char* name) {
+        RecordingSink s = rpc("sp_start_xact", {param("@applname", "app"), param("@xactname", name), param("@sitecount", "1")});
+        EXPECT_TRUE(s.errors().empty()) << s.messageText();
+        return s.results.empty() ? std::string("<no result>") : showRows(s.results[0]);
+    };
+    EXPECT_EQ(start("first"), "1;");
+    EXPECT_EQ(start("second"), "2;");
+    EXPECT_TRUE(rpc("sp_remove_xact", {intParam("@commid", 2)}).errors().empty());
+    EXPECT_EQ(status(2), "u;");
+    EXPECT_EQ(start("third"), "3;") << "the removed highest id 2 is not handed out again";
+    EXPECT_TRUE(rpc("sp_remove_xact", {intParam("@commid", 1)}).errors().empty());
+    EXPECT_TRUE(rpc("sp_remove_xact", {intParam("@commid", 3)}).errors().empty());
+    EXPECT_EQ(start("fourth"), "4;") << "nor are ids once the table is empty";
+    EXPECT_EQ(status(4), "b;");
+}
+
 TEST_F(CommitServiceTest, AbortSurvivesTheCallersRollbackAndUnknownIdsAreReported)
 {
     ok("begin tran");

@@ -105,6 +105,85 @@ TEST_F(EngineTest, ValuesOfEveryTypeRoundTripThroughInsertAndSelect)
     }
 }
 
+// Text stored into or converted to a date type: in range it is kept; out of
+// the type's range, or no date at all, it is refused with 241 when stored
+// (insert, update) and 249 from convert(), and no row changes.
+struct DateRangeCase {
+    const char* type;
+    const char* text;
+    const char* expected;  // show() of the stored value, or nullptr when refused
+};
+
+const DateRangeCase kDateRanges[] = {
+    {"datetime", "2024-03-05", "D45354:0"},
+    {"datetime", "1753-01-01", "D-53690:0"},
+    {"datetime", "9999-12-31 23:59:59.997", "D2958463:25919999"},
+    {"datetime", "1752-12-31 23:59:59.997", nullptr},
+    {"datetime", "1610-01-07", nullptr},
+    {"datetime", "Jan 7 1610", nullptr},
+    {"datetime", "10000-01-01", nullptr},
+    {"datetime", "2024-02-30", nullptr},
+    {"datetime", "not a date", nullptr},
+    {"datetime", "2024-03-05 junk", nullptr},
+    {"smalldatetime", "1900-01-01", "D0:0"},
+    {"smalldatetime", "2079-06-06 23:59", "D65535:25902000"},
+    {"smalldatetime", "1899-12-31 23:59", nullptr},
+    {"smalldatetime", "2079-06-07", nullptr},
+    {"smalldatetime", "2079-06-06 23:59:30", nullptr},  // rounds up to 2079-06-07 00:00
+    {"smalldatetime", "1753-01-01", nullptr},
+    {"smalldatetime", "garbage", nullptr},
+};
+
+TEST_F(EngineTest, DatesOutsideTheTypesRangeOrNotDatesAreRefused)
+{
+    int n = 0;
+    for (const DateRangeCase& c : kDateRanges) {
+        const std::string trace = std::string(c.type) + " <- '" + c.text + "'";
+        SCOPED_TRACE(trace);
+        const std::string table = "dr" + std::to_string(n++);
+        const std::string literal = std::string("'") + c.text + "'";
+        ok("create table " + table + " (k int, c " + c.type + ") insert " + table + " values (1, '2000-01-01')");
+
+        RecordingSink convert = run(std::string("select convert(") + c.type + ", " + literal + ")");
+        RecordingSink insert = run("insert " + table + " values (2, " + literal + ")");
+        RecordingSink update = run("update " + table + " set c = " + literal + " where k = 1");
+        if (c.expected) {
+            EXPECT_TRUE(convert.errors().empty()) << convert.messageText();
+            ASSERT_EQ(convert.results.size(), 1u);
+            EXPECT_EQ(showRows(convert.results[0]), std::string(c.expected) + ";");
+            EXPECT_TRUE(insert.errors().empty()) << insert.messageText();
+            EXPECT_TRUE(update.errors().empty()) << update.messageText();
+            EXPECT_EQ(rows("select k, c from " + table + " order by k"),
+                      std::string("1|") + c.expected + ";2|" + c.expected + ";");
+            continue;
+        }
+        EXPECT_EQ(convert.errors(), std::vector<std::int32_t>{249}) << convert.messageText();
+        EXPECT_TRUE(convert.results.empty() || convert.results[0].rows.empty()) << "no value for a refused convert()";
+        EXPECT_EQ(insert.errors(), std::vector<std::int32_t>{241}) << insert.messageText();
+        EXPECT_EQ(update.errors(), std::vector<std::int32_t>{241}) << update.messageText();
+        for (const RecordingSink* s : {&convert, &insert, &update}) {
+            ASSERT_FALSE(s->messages.empty());
+            EXPECT_EQ(s->messages[0].severity, 16);
+            EXPECT_NE(s->messages[0].text.find(c.text), std::string::npos) << s->messages[0].text;
+            EXPECT_TRUE(s->dones.back().status & kDoneError);
+        }
+        EXPECT_EQ(rows("select k, c from " + table + " order by k"), "1|D36524:0;") << "no row changed";
+    }
+}
+
+TEST_F(EngineTest, OutOfRangeDateFromAColumnFailsTheWholeStatement)
+{
+    ok("create table dsrc (k int, s varchar(30)) insert dsrc values (1, '2001-01-01') insert dsrc values (2, '1610-01-07')"
+       " create table ddst (k int, d datetime null) insert ddst values (1, '2000-01-01') insert ddst values (2, '2000-01-01')");
+    RecordingSink insert = run("insert ddst select k + 10, s from dsrc");
+    EXPECT_EQ(insert.errors(), std::vector<std::int32_t>{241}) << insert.messageText();
+    RecordingSink update = run("update ddst set d = (select s from dsrc where dsrc.k = ddst.k)");
+    EXPECT_EQ(update.errors(), std::vector<std::int32_t>{241}) << update.messageText();
+    RecordingSink convert = run("select convert(datetime, s) from dsrc");
+    EXPECT_EQ(convert.errors(), std::vector<std::int32_t>{249}) << convert.messageText();
+    EXPECT_EQ(rows("select k, d from ddst order by k"), "1|D36524:0;2|D36524:0;") << "neither statement changed a row";
+}
+
 struct ExpressionCase {
     const char* expression;
     const char* expected;
