@@ -31,6 +31,13 @@ inline std::string BlockName(const HostBlock& block) { return StrAt(block.bytes.
 inline void SetBlockName(HostBlock& block, std::string_view name) { PutStr(block.data() + abi::hb::Name, name); }
 
 // A name whose first character is "[" names a field, any other a variable.
+// A fresh block naming `table` (offset 0), for the table and record services.
+inline HostBlock TableBlock(std::int16_t table) {
+    HostBlock block;
+    abi::Put16(block.data() + abi::hb::Table, table);
+    return block;
+}
+
 inline bool IsFieldReference(std::string_view name) { return !name.empty() && name.front() == '['; }
 
 }  // namespace kivo

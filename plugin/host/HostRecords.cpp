@@ -11,12 +11,6 @@ namespace {
 
 using abi::HostService;
 
-HostBlock TableBlock(std::int16_t table) {
-    HostBlock block;
-    abi::Put16(block.data() + abi::hb::Table, table);
-    return block;
-}
-
 bool RecordCallFailed(const PluginContext& context, HostService service, std::int16_t table) {
     HostBlock block = TableBlock(table);
     abi::Put16(block.data() + abi::hb::RecordFlag, 0);

@@ -11,19 +11,6 @@ namespace {
 
 using abi::HostService;
 
-HostBlock TableBlock(std::int16_t table) {
-    HostBlock block;
-    abi::Put16(block.data() + abi::hb::Table, table);
-    return block;
-}
-
-HostBlock FieldPropertiesBlock(const PluginContext& context, std::int16_t table, std::int16_t field) {
-    HostBlock block = TableBlock(table);
-    abi::Put16(block.data() + abi::hb::Field, field);
-    CallHost(context, HostService::GetFieldProperties, block);
-    return block;
-}
-
 std::string Bracketed(std::string_view tableName) {
     std::string text;
     text.reserve(tableName.size() + 2);
@@ -41,6 +28,13 @@ HostBlock ResolveBlock(const PluginContext& context, std::string_view reference)
 }
 
 }  // namespace
+
+HostBlock FieldPropertiesBlock(const PluginContext& context, std::int16_t table, std::int16_t field) {
+    HostBlock block = TableBlock(table);
+    abi::Put16(block.data() + abi::hb::Field, field);
+    CallHost(context, abi::HostService::GetFieldProperties, block);
+    return block;
+}
 
 std::int16_t CountTables(const PluginContext& context) {
     HostBlock block;

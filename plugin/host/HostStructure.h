@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "plugin/host/CallHost.h"
+
 namespace kivo {
 
 struct PluginContext;
@@ -26,6 +28,9 @@ std::int16_t CountTables(const PluginContext& context);
 std::int16_t CountFields(const PluginContext& context, std::int16_t table);    // 0 on a host error
 std::string GetTableName(const PluginContext& context, std::int16_t table);    // empty on a host error
 std::string GetBracketedTableName(const PluginContext& context, std::int16_t table);
+// The block HostGetFieldProperties filled for one field: name, type code,
+// alpha length, indexed flag and attributes at their offsets.
+HostBlock FieldPropertiesBlock(const PluginContext& context, std::int16_t table, std::int16_t field);
 std::int16_t GetFieldType(const PluginContext& context, std::int16_t table, std::int16_t field);
 std::string GetFieldName(const PluginContext& context, std::int16_t table, std::int16_t field);
 FieldReference GetFieldReference(const PluginContext& context, std::int16_t table, std::int16_t field);

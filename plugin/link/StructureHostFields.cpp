@@ -2,7 +2,6 @@
 #include "plugin/link/StructureHostFields.h"
 
 #include "plugin/host/BlockText.h"
-#include "plugin/host/CallHost.h"
 #include "plugin/host/HostStructure.h"
 
 namespace kivo {
@@ -10,10 +9,7 @@ namespace kivo {
 namespace {
 
 HostFieldShape ReadHostField(const PluginContext& context, std::int16_t table, std::int16_t field) {
-    HostBlock block;
-    abi::Put16(block.data() + abi::hb::Table, table);
-    abi::Put16(block.data() + abi::hb::Field, field);
-    CallHost(context, abi::HostService::GetFieldProperties, block);
+    const HostBlock block = FieldPropertiesBlock(context, table, field);
     const std::uint8_t* bytes = block.bytes.data();
     const std::uint16_t attributes = abi::GetU16(bytes + abi::hb::Attributes);
     HostFieldShape shape;

@@ -169,16 +169,7 @@ bool isStatementKeyword(const Token& t)
 
 std::size_t scanClauseEnd(const std::vector<Token>& toks, std::size_t pos, std::size_t end)
 {
-    int depth = 0, caseDepth = 0;
-    for (std::size_t i = pos; i < end; ++i) {
-        const Token& t = toks[i];
-        if (t.isOp("(")) ++depth;
-        else if (t.isOp(")")) --depth;
-        else if (t.is("case")) ++caseDepth;
-        else if (t.is("end") && caseDepth > 0) --caseDepth;
-        else if (depth == 0 && caseDepth == 0 && isStatementKeyword(t)) return i;
-    }
-    return end;
+    return findTopLevel(toks, pos, end, isStatementKeyword);
 }
 
 std::vector<Statement> parseStatements(const std::vector<Token>& toks, std::size_t begin, std::size_t end)

@@ -35,6 +35,23 @@ std::vector<Statement> parseStatements(const std::vector<Token>& toks, std::size
 
 // True for a keyword that starts a statement.
 bool isStatementKeyword(const Token& t);
+// The first token in [pos, end) at nesting depth 0 (parentheses and
+// case ... end) for which match(token) holds, or end.
+template <class Match>
+std::size_t findTopLevel(const std::vector<Token>& toks, std::size_t pos, std::size_t end, Match match)
+{
+    int depth = 0, caseDepth = 0;
+    for (std::size_t i = pos; i < end; ++i) {
+        const Token& t = toks[i];
+        if (t.isOp("(")) ++depth;
+        else if (t.isOp(")")) --depth;
+        else if (t.is("case")) ++caseDepth;
+        else if (t.is("end") && caseDepth > 0) --caseDepth;
+        else if (depth == 0 && caseDepth == 0 && match(t)) return i;
+    }
+    return end;
+}
+
 // The end of the expression or clause that starts at pos: the next statement
 // keyword at nesting depth 0 (parentheses and case ... end), or end.
 std::size_t scanClauseEnd(const std::vector<Token>& toks, std::size_t pos, std::size_t end);

@@ -14,20 +14,13 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 std::size_t findWord(const std::vector<Token>& toks, std::size_t pos, std::size_t end,
                      std::initializer_list<std::string_view> words)
 {
-    int depth = 0, caseDepth = 0;
-    for (std::size_t i = pos; i < end; ++i) {
-        const Token& t = toks[i];
-        if (t.isOp("(")) ++depth;
-        else if (t.isOp(")")) --depth;
-        else if (t.is("case")) ++caseDepth;
-        else if (t.is("end") && caseDepth > 0) --caseDepth;
-        else if (depth == 0 && caseDepth == 0) {
-            for (std::string_view w : words) {
-                if (t.is(w)) return i;
-            }
+    const std::size_t at = findTopLevel(toks, pos, end, [&](const Token& t) {
+        for (std::string_view w : words) {
+            if (t.is(w)) return true;
         }
-    }
-    return kNone;
+        return false;
+    });
+    return at == end ? kNone : at;
 }
 
 std::string tableSql(const ScopeTable& st)
@@ -40,6 +33,26 @@ void requireTable(const ScopeTable& st)
     if (st.info.kind == 'V') throw SqlError(Msg::Syntax, {st.info.name});
 }
 
+// The statement's target table named at pos (pos ends after the name); views are refused.
+ScopeTable resolveTarget(Translator& tr, const std::vector<Token>& toks, std::size_t& pos)
+{
+    ScopeTable target = tr.resolveTable(parseTableName(toks, pos), "");
+    requireTable(target);
+    return target;
+}
+
+// The SQL of the where clause whose keyword is at whereAt and which runs to
+// end; empty without one (whereAt == kNone).
+std::string whereSql(Translator& tr, const std::vector<Token>& toks, std::size_t whereAt, std::size_t end,
+                     const Scope& scope)
+{
+    if (whereAt == kNone) return {};
+    std::size_t p = whereAt + 1;
+    std::string where = tr.expression(p, scope).sql;
+    if (p != end) throw SqlError(Msg::Syntax, {toks[p].text});
+    return where;
+}
+
 }  // namespace
 
 void SessionImpl::execInsert(const Statement& s, ExecContext& ctx)
@@ -49,8 +62,7 @@ void SessionImpl::execInsert(const Statement& s, ExecContext& ctx)
     if (toks[pos].is("into")) ++pos;
     std::vector<SqlValue> binds;
     Translator tr(toks, *this, binds);
-    const ScopeTable target = tr.resolveTable(parseTableName(toks, pos), "");
-    requireTable(target);
+    const ScopeTable target = resolveTarget(tr, toks, pos);
     const TableInfo& info = target.info;
 
     std::vector<const ColumnInfo*> columns;
@@ -140,8 +152,7 @@ void SessionImpl::execUpdate(const Statement& s, ExecContext& ctx)
     Translator tr(toks, *this, binds);
     Scope scope;
     scope.tables.reserve(16);
-    scope.tables.push_back(tr.resolveTable(parseTableName(toks, pos), ""));
-    requireTable(scope.tables[0]);
+    scope.tables.push_back(resolveTarget(tr, toks, pos));
     if (!toks[pos].is("set")) throw SqlError(Msg::Syntax, {toks[pos].text});
     ++pos;
     const std::size_t fromAt = findWord(toks, pos, s.end, {"from"});
@@ -175,12 +186,7 @@ void SessionImpl::execUpdate(const Statement& s, ExecContext& ctx)
     if (info.timestampColumn >= 0) {
         sets += (sets.empty() ? "" : ", ") + quoteIdent(info.columns[static_cast<std::size_t>(info.timestampColumn)].name) + " = tdsl_ts()";
     }
-    std::string where;
-    if (whereAt != kNone) {
-        std::size_t p = whereAt + 1;
-        where = tr.expression(p, scope).sql;
-        if (p != s.end) throw SqlError(Msg::Syntax, {toks[p].text});
-    }
+    const std::string where = whereSql(tr, toks, whereAt, s.end, scope);
     std::string sql = "UPDATE " + tableSql(scope.tables[0]) + " SET " + sets;
     if (!fromSql.empty()) sql += " FROM " + fromSql;
     if (rowcount_ > 0 && fromSql.empty()) {
@@ -202,19 +208,13 @@ void SessionImpl::execDelete(const Statement& s, ExecContext& ctx)
     Translator tr(toks, *this, binds);
     Scope scope;
     scope.tables.reserve(16);
-    scope.tables.push_back(tr.resolveTable(parseTableName(toks, pos), ""));
-    requireTable(scope.tables[0]);
+    scope.tables.push_back(resolveTarget(tr, toks, pos));
     const std::size_t fromAt = findWord(toks, pos, s.end, {"from"});
     const std::size_t whereAt = findWord(toks, pos, s.end, {"where"});
     if (pos != std::min({fromAt, whereAt, s.end})) throw SqlError(Msg::Syntax, {toks[pos].text});
     std::string fromSql;
     if (fromAt != kNone) fromSql = tr.fromClause(fromAt + 1, whereAt != kNone ? whereAt : s.end, scope, scope.tables[0].info.id);
-    std::string where;
-    if (whereAt != kNone) {
-        std::size_t p = whereAt + 1;
-        where = tr.expression(p, scope).sql;
-        if (p != s.end) throw SqlError(Msg::Syntax, {toks[p].text});
-    }
+    const std::string where = whereSql(tr, toks, whereAt, s.end, scope);
     const std::string target = tableSql(scope.tables[0]);
     const std::string alias = quoteIdent(scope.tables[0].alias);
     std::string sql = "DELETE FROM " + target;
@@ -236,8 +236,7 @@ void SessionImpl::execTruncate(const Statement& s, ExecContext& ctx)
     ++pos;
     std::vector<SqlValue> binds;
     Translator tr(ctx.toks, *this, binds);
-    const ScopeTable target = tr.resolveTable(parseTableName(ctx.toks, pos), "");
-    requireTable(target);
+    const ScopeTable target = resolveTarget(tr, ctx.toks, pos);
     run("DELETE FROM " + tableSql(target));
     lastRowcount_ = 0;
 }

@@ -120,13 +120,14 @@ std::string Translator::bindValue(const SqlValue& v)
 
 SqlExpr Translator::expression(std::size_t& pos, const Scope& scope) { return orExpr(pos, scope); }
 
-SqlExpr Translator::orExpr(std::size_t& pos, const Scope& scope)
+SqlExpr Translator::logicalChain(std::size_t& pos, const Scope& scope, std::string_view keyword,
+                                 std::string_view sqlOp, SqlExpr (Translator::*operand)(std::size_t&, const Scope&))
 {
-    SqlExpr left = andExpr(pos, scope);
-    while (toks_[pos].is("or")) {
+    SqlExpr left = (this->*operand)(pos, scope);
+    while (toks_[pos].is(keyword)) {
         ++pos;
-        SqlExpr right = andExpr(pos, scope);
-        left.sql = "(" + left.sql + " OR " + right.sql + ")";
+        SqlExpr right = (this->*operand)(pos, scope);
+        left.sql = "(" + left.sql + " " + std::string(sqlOp) + " " + right.sql + ")";
         left.aggregate = left.aggregate || right.aggregate;
         left.column = nullptr;
         left.type = makeType(BaseType::Int);
@@ -134,18 +135,14 @@ SqlExpr Translator::orExpr(std::size_t& pos, const Scope& scope)
     return left;
 }
 
+SqlExpr Translator::orExpr(std::size_t& pos, const Scope& scope)
+{
+    return logicalChain(pos, scope, "or", "OR", &Translator::andExpr);
+}
+
 SqlExpr Translator::andExpr(std::size_t& pos, const Scope& scope)
 {
-    SqlExpr left = notExpr(pos, scope);
-    while (toks_[pos].is("and")) {
-        ++pos;
-        SqlExpr right = notExpr(pos, scope);
-        left.sql = "(" + left.sql + " AND " + right.sql + ")";
-        left.aggregate = left.aggregate || right.aggregate;
-        left.column = nullptr;
-        left.type = makeType(BaseType::Int);
-    }
-    return left;
+    return logicalChain(pos, scope, "and", "AND", &Translator::notExpr);
 }
 
 SqlExpr Translator::notExpr(std::size_t& pos, const Scope& scope)

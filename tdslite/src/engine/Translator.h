@@ -107,6 +107,9 @@ public:
     static std::string blobLiteral(std::string_view bytes);
 
 private:
+    // operand (keyword operand)*, joined in SQL with sqlOp; the result is a truth value.
+    SqlExpr logicalChain(std::size_t& pos, const Scope& scope, std::string_view keyword, std::string_view sqlOp,
+                         SqlExpr (Translator::*operand)(std::size_t&, const Scope&));
     SqlExpr orExpr(std::size_t& pos, const Scope& scope);
     SqlExpr andExpr(std::size_t& pos, const Scope& scope);
     SqlExpr notExpr(std::size_t& pos, const Scope& scope);

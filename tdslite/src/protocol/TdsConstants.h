@@ -57,6 +57,8 @@ enum class Token : std::uint8_t {
     DoneInProc = 0xFF,
 };
 
+// The DONE tokens' status bits are DoneStatus in Engine.h (the engine sets them).
+
 // ENVCHANGE types.
 enum class EnvChangeType : std::uint8_t {
     Database = 1,

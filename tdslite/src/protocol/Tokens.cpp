@@ -31,6 +31,23 @@ void Close32(ByteWriter& out, std::size_t at) {
 
 constexpr std::uint8_t kNoLocale = 0;
 
+// The part of a format entry after its name and status: user type, data type
+// byte, type info, and an empty locale.
+void PutColumnType(ByteWriter& out, std::int32_t userType, const WireType& type, std::string_view table) {
+    out.i32(userType);
+    out.u8(type.code);
+    EncodeTypeInfo(out, type, table);
+    out.u8(kNoLocale);
+}
+
+// Patches a length reserved by reserve32 (wide) or reserve16.
+void CloseWide(ByteWriter& out, bool wide, std::size_t at) {
+    if (wide)
+        Close32(out, at);
+    else
+        Close16(out, at);
+}
+
 void PutValues(ByteWriter& out, std::span<const WireType> types, std::span<const Value> values) {
     static const Value kNull;
     for (std::size_t i = 0; i < types.size(); ++i) EncodeValue(out, types[i], i < values.size() ? values[i] : kNull);
@@ -142,15 +159,9 @@ void EncodeRowFormat(ByteWriter& out, bool wide, std::span<const Column> columns
         } else {
             out.u8(ColumnStatusByte(c));
         }
-        out.i32(c.userType);
-        out.u8(types[i].code);
-        EncodeTypeInfo(out, types[i], c.table);
-        out.u8(kNoLocale);
+        PutColumnType(out, c.userType, types[i], c.table);
     }
-    if (wide)
-        Close32(out, len);
-    else
-        Close16(out, len);
+    CloseWide(out, wide, len);
 }
 
 void EncodeRow(ByteWriter& out, std::span<const WireType> types, std::span<const Value> values) {
@@ -175,10 +186,7 @@ void EncodeAltFormat(ByteWriter& out, std::uint16_t computeId, std::span<const C
     for (std::size_t i = 0; i < columns.size(); ++i) {
         out.u8(columns[i].op);
         out.u8(columns[i].operandColumn);
-        out.i32(columns[i].format.userType);
-        out.u8(types[i].code);
-        EncodeTypeInfo(out, types[i], columns[i].format.table);
-        out.u8(kNoLocale);
+        PutColumnType(out, columns[i].format.userType, types[i], columns[i].format.table);
     }
     out.u8(static_cast<std::uint8_t>(byColumns.size()));
     out.bytes(byColumns.data(), std::min<std::size_t>(byColumns.size(), 255));
@@ -204,15 +212,9 @@ void EncodeParamFormat(ByteWriter& out, bool wide, std::span<const Column> colum
             out.u32(status);
         else
             out.u8(status);
-        out.i32(c.userType);
-        out.u8(types[i].code);
-        EncodeTypeInfo(out, types[i], c.table);
-        out.u8(kNoLocale);
+        PutColumnType(out, c.userType, types[i], c.table);
     }
-    if (wide)
-        Close32(out, len);
-    else
-        Close16(out, len);
+    CloseWide(out, wide, len);
 }
 
 void EncodeParams(ByteWriter& out, std::span<const WireType> types, std::span<const Value> values) {

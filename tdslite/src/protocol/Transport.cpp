@@ -15,10 +15,15 @@ SocketTransport::~SocketTransport() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-bool SocketTransport::readExact(std::span<std::uint8_t> buffer) {
+namespace {
+
+// Calls io(offset) until size bytes have moved, retrying after EINTR; false
+// when io reports an error or end of stream. io returns what recv/send return.
+template <class Io>
+bool transferAll(std::size_t size, Io io) {
     std::size_t done = 0;
-    while (done < buffer.size()) {
-        const ssize_t n = ::recv(fd_, buffer.data() + done, buffer.size() - done, 0);
+    while (done < size) {
+        const ssize_t n = io(done);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -29,18 +34,18 @@ bool SocketTransport::readExact(std::span<std::uint8_t> buffer) {
     return true;
 }
 
+}  // namespace
+
+bool SocketTransport::readExact(std::span<std::uint8_t> buffer) {
+    return transferAll(buffer.size(), [&](std::size_t done) {
+        return ::recv(fd_, buffer.data() + done, buffer.size() - done, 0);
+    });
+}
+
 bool SocketTransport::writeAll(std::span<const std::uint8_t> data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        return false;
-    }
-    return true;
+    return transferAll(data.size(), [&](std::size_t done) {
+        return ::send(fd_, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    });
 }
 
 bool SocketTransport::readable() {

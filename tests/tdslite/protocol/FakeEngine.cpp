@@ -17,6 +17,7 @@
 // RPCs: "echo" returns every output parameter as sent (integers doubled) with
 // return status 7; "rowsproc" returns 3 rows, then status 0.
 #include "FakeEngine.h"
+#include "TestValues.h"
 
 #include <chrono>
 #include <mutex>
@@ -27,31 +28,10 @@
 namespace tdslite::testing {
 namespace {
 
-Column Col(std::string name, SybType type, std::int32_t length, bool nullable = false) {
-    Column c;
-    c.name = std::move(name);
-    c.type = type;
-    c.maxLength = length;
-    c.nullable = nullable;
-    return c;
-}
-
-Value Int(std::int64_t v) {
-    Value x;
-    x.kind = Value::Kind::Integer;
-    x.integer = v;
-    return x;
-}
 Value Real(double v) {
     Value x;
     x.kind = Value::Kind::Float;
     x.real = v;
-    return x;
-}
-Value Str(std::string s) {
-    Value x;
-    x.kind = Value::Kind::Bytes;
-    x.bytes = std::move(s);
     return x;
 }
 Value Money(std::int64_t tenThousandths) {

@@ -7,6 +7,7 @@
 
 #include "protocol/Packet.h"
 #include "protocol/Tokens.h"
+#include "TestValues.h"
 
 namespace tdslite::protocol {
 namespace {
@@ -29,27 +30,9 @@ std::string Hex(const Bytes& b) {
     return s;
 }
 
-Column Col(std::string name, SybType type, std::int32_t length, bool nullable = false) {
-    Column c;
-    c.name = std::move(name);
-    c.type = type;
-    c.maxLength = length;
-    c.nullable = nullable;
-    return c;
-}
-
-Value Int(std::int64_t v) {
-    Value x;
-    x.kind = Value::Kind::Integer;
-    x.integer = v;
-    return x;
-}
-Value Str(std::string s) {
-    Value x;
-    x.kind = Value::Kind::Bytes;
-    x.bytes = std::move(s);
-    return x;
-}
+using tdslite::testing::Col;
+using tdslite::testing::Int;
+using tdslite::testing::Str;
 
 TEST(Tokens, PacketHeaderIsBigEndian) {
     PacketHeader h;
