@@ -2,12 +2,8 @@
 -- without the type array (61), columns (64), including tables whose names
 -- hold a quote or a blank, and the change of database (63).
 -- Needs a server: run under tools/with-tdslite.
-local function check(cond, message) if not cond then error(message, 2) end end
-local function eq(actual, expected, what)
-  if actual ~= expected then
-    error(what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual), 2)
-  end
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local check, eq = t.check, t.eq
 local function list(name) return table.concat(host.get(name), ",") end
 local function index(values)
   local set = {}
@@ -15,18 +11,9 @@ local function index(values)
   return set
 end
 
-local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
-check(login ~= 0, "SybLogin failed")
-local conn = SybOpen(login)
-check(conn ~= 0, "SybOpen failed")
+local conn, login = t.connect()
 
-local function run(sql)
-  check(SybCmd(conn, sql), "SybCmd: " .. sql)
-  eq(SybSqlExec(conn), 1, "SybSqlExec of " .. sql)
-  while SybResults(conn) == 1 do
-    while SybNextRow(conn) == -1 do end
-  end
-end
+local function run(sql) t.batch(conn, sql) end
 
 run("create database catalogdb")
 eq(SybUseDatabase(conn, "catalogdb"), 1, "SybUseDatabase to the new database")

@@ -2,9 +2,8 @@
 -- result set (commands 107, 108, 110 to 112, answered by the adapter from
 -- the server's column formats), and the functions FreeTDS lacks (104, 105,
 -- 106, 109), which report message 1070 and give their failure values.
-local function eq(actual, expected, what)
-  assert(actual == expected, what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual))
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local eq = t.eq
 
 local reported = {}
 host.method("OnMessage", function(number, state, severity, text)
@@ -13,20 +12,9 @@ host.method("OnMessage", function(number, state, severity, text)
 end)
 SybSetMessageMethod("OnMessage")
 
-local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
-local conn = SybOpen(login)
-assert(conn ~= 0, "SybOpen")
+local conn = t.connect()
 
-local function run(sql)
-  eq(SybCmd(conn, sql), 1, "SybCmd " .. sql)
-  eq(SybSqlExec(conn), 1, "SybSqlExec " .. sql)
-  local status = SybResults(conn)
-  while status == 1 do
-    while SybNextRow(conn) == -1 do end
-    status = SybResults(conn)
-  end
-  eq(status, 2, "the end of the results of " .. sql)
-end
+local function run(sql) t.run(conn, sql) end
 
 run("create table authors (au_id int, au_name varchar(30))")
 run("create table titles (title_id int, au_id int, title varchar(40))")

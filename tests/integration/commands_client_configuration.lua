@@ -1,9 +1,8 @@
 -- Client configuration: the interfaces file below SYBASE (command 121) and
 -- the servers it lists (command 122), read from the file tools/with-tdslite
 -- writes.
-local function eq(actual, expected, what)
-  assert(actual == expected, what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual))
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local eq = t.eq
 
 local path = SybInterfacesFile()
 eq(path, os.getenv("SYBASE") .. "/INI/SQL.INI", "the interfaces file's path")

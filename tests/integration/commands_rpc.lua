@@ -3,23 +3,12 @@
 -- 119 (every value sent as text from a host variable); the return values
 -- into a variable, a field and an array with command 114; commands 113,
 -- 115 and 116.
-local function eq(actual, expected, what)
-  assert(actual == expected, what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual))
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local eq = t.eq
 
-local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
-local conn = SybOpen(login)
-assert(conn ~= 0, "SybOpen")
+local conn = t.connect()
 
-local function finish(what)
-  while SybNextRow(conn) == -1 do end
-  local status = SybResults(conn)
-  while status == 1 do
-    while SybNextRow(conn) == -1 do end
-    status = SybResults(conn)
-  end
-  eq(status, 2, "the end of the results of " .. what)
-end
+local function finish(what) t.finish(conn, what) end
 
 eq(SybCmd(conn, "create procedure pay @amount int, @doubled int output, @label varchar(30) output as\n" ..
                 "begin\n  select @doubled = @amount * 2\n  select @label = 'paid ' + convert(varchar(10), @amount)\n" ..

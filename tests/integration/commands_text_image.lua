@@ -3,25 +3,14 @@
 -- hexadecimal form (commands 96 to 99), read back with command 102 and
 -- compared byte for byte; the picture swap on both ways; a picture sent in
 -- two pieces with command 97; the bytes still to read (command 103).
-local function eq(actual, expected, what)
-  assert(actual == expected, what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual))
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local eq = t.eq
 
-local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
-local conn = SybOpen(login)
-assert(conn ~= 0, "SybOpen")
+local conn = t.connect()
 
 -- Reads what is left of the batch (the current result's rows first); every
 -- result must come back clean.
-local function finish(what)
-  while SybNextRow(conn) == -1 do end
-  local status = SybResults(conn)
-  while status == 1 do
-    while SybNextRow(conn) == -1 do end
-    status = SybResults(conn)
-  end
-  eq(status, 2, "the end of the results of " .. what)
-end
+local function finish(what) t.finish(conn, what) end
 
 local function run(sql)
   eq(SybCmd(conn, sql), 1, "SybCmd " .. sql)

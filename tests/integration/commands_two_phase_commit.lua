@@ -3,9 +3,8 @@
 -- started, built into its name, committed, scanned and removed (commands
 -- 52, 54, 56 to 59), a second one aborted, and an unknown commit id refused
 -- with the service's message.
-local function eq(actual, expected, what)
-  assert(actual == expected, what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual))
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local eq = t.eq
 
 local messages = {}
 host.method("OnMessage", function(number, state, severity, text)
@@ -20,16 +19,7 @@ assert(service ~= 0, "SybOpenCommit")
 local sites = {SybOpen(login), SybOpen(login)}
 assert(sites[1] ~= 0 and sites[2] ~= 0, "two site connections")
 
-local function run(conn, sql)
-  eq(SybCmd(conn, sql), 1, "SybCmd " .. sql)
-  eq(SybSqlExec(conn), 1, "SybSqlExec " .. sql)
-  local status = SybResults(conn)
-  while status == 1 do
-    while SybNextRow(conn) == -1 do end
-    status = SybResults(conn)
-  end
-  eq(status, 2, "the end of the results of " .. sql)
-end
+local run = t.run
 
 local BEGUN, COMMITTED, ABORTED, UNKNOWN = string.byte("b"), string.byte("c"), string.byte("a"), string.byte("u")
 

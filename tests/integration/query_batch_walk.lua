@@ -1,13 +1,10 @@
 -- A multi-statement batch walked with commands 8 and 9 into bound
 -- variables, cancel in the middle of a result, can-query, and the
 -- connection's status: busy while results are pending, available after.
-local function eq(actual, expected, what)
-  assert(actual == expected, what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual))
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local eq = t.eq
 
-local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
-local conn = SybOpen(login)
-assert(conn ~= 0, "SybOpen")
+local conn = t.connect()
 
 local function exec(sql)
   eq(SybCmd(conn, sql), 1, "SybCmd")

@@ -1,18 +1,15 @@
 -- Columns of every server type the plug-in converts, bound with command 10
 -- to host fields of every type, to variables of every kind and to arrays of
 -- every kind, then fetched with command 9.
-local function eq(actual, expected, what)
-  assert(actual == expected, what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual))
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local eq = t.eq
 
-local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
-local conn = SybOpen(login)
-assert(conn ~= 0, "SybOpen")
+local conn = t.connect()
 
 local function run(sql)
   eq(SybCmd(conn, sql), 1, "SybCmd")
   eq(SybSqlExec(conn), 1, "SybSqlExec " .. sql)
-  while SybResults(conn) == 1 do while SybNextRow(conn) == -1 do end end
+  t.drain(conn)
 end
 
 run("create table typed (i int, s smallint, t tinyint, b bit, r real, f float, m money, sm smallmoney, " ..

@@ -3,16 +3,13 @@
 -- one login, the open and close batches, the server name and its limit.
 local user, password, server = os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER")
 
-local function eq(actual, expected, what)
-  assert(actual == expected, what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual))
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local eq = t.eq
 
 local function run(conn, sql)
   eq(SybCmd(conn, sql), 1, "SybCmd " .. sql)
   eq(SybSqlExec(conn), 1, "SybSqlExec " .. sql)
-  while SybResults(conn) == 1 do
-    while SybNextRow(conn) == -1 do end
-  end
+  t.drain(conn)
 end
 
 local function count(conn, sql)

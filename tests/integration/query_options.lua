@@ -1,8 +1,7 @@
 -- Commands 43 and 12: every option set and read back, and every message
 -- they raise (1063, 1064, 1067, 1071), seen as alerts and by a message method.
-local function eq(actual, expected, what)
-  assert(actual == expected, what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual))
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local eq = t.eq
 
 local function alert_numbers()
   local numbers = {}

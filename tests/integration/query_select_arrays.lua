@@ -1,18 +1,15 @@
 -- Result sets into arrays: command 62 with names as arguments and command 90
 -- with names in a string or text array, a COMPUTE result folded into the
 -- arrays, and paging 25 rows by a row limit of 10 (10, 10, then 5).
-local function eq(actual, expected, what)
-  assert(actual == expected, what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual))
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local eq = t.eq
 
-local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
-local conn = SybOpen(login)
-assert(conn ~= 0, "SybOpen")
+local conn = t.connect()
 
 local function run(sql)
   eq(SybCmd(conn, sql), 1, "SybCmd")
   eq(SybSqlExec(conn), 1, "SybSqlExec " .. sql)
-  while SybResults(conn) == 1 do while SybNextRow(conn) == -1 do end end
+  t.drain(conn)
 end
 
 run("create table items (n int, name varchar(20), price money, ok bit)")

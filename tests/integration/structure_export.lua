@@ -4,17 +4,10 @@
 -- view of the same name that is never dropped, a name the server cannot
 -- take bare, and an export through a login record.
 -- Needs a server: run under tools/with-tdslite.
-local function check(cond, message) if not cond then error(message, 2) end end
-local function eq(actual, expected, what)
-  if actual ~= expected then
-    error(what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual), 2)
-  end
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local check, eq = t.check, t.eq
 
-local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
-check(login ~= 0, "SybLogin failed")
-local conn = SybOpen(login)
-check(conn ~= 0, "SybOpen failed")
+local conn, login = t.connect()
 
 -- Runs `sql` and answers the rows of its first result set, each a list of strings.
 host.array("c1", "string", 80)
@@ -23,13 +16,7 @@ local function rows(sql)
   eq(SybSelectIntoArrays(conn, sql, "c1", "c2") >= 0, true, "select " .. sql)
   return host.get("c1"), host.get("c2")
 end
-local function run(sql)
-  check(SybCmd(conn, sql), "SybCmd: " .. sql)
-  eq(SybSqlExec(conn), 1, "SybSqlExec of " .. sql)
-  while SybResults(conn) == 1 do
-    while SybNextRow(conn) == -1 do end
-  end
-end
+local function run(sql) t.batch(conn, sql) end
 -- The alerts shown, as "id:first parameter", without the server's notes
 -- that the database context changed (message 5701).
 local kMessageAlert, kDatabaseChanged = 13268, "5701"

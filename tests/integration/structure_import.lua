@@ -3,24 +3,11 @@
 -- columns' status), through a login and a connection; a name with a quote;
 -- a table that does not exist.
 -- Needs a server: run under tools/with-tdslite.
-local function check(cond, message) if not cond then error(message, 2) end end
-local function eq(actual, expected, what)
-  if actual ~= expected then
-    error(what .. ": expected " .. tostring(expected) .. ", got " .. tostring(actual), 2)
-  end
-end
+local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
+local check, eq = t.check, t.eq
 
-local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
-check(login ~= 0, "SybLogin failed")
-local conn = SybOpen(login)
-check(conn ~= 0, "SybOpen failed")
-local function run(sql)
-  check(SybCmd(conn, sql), "SybCmd: " .. sql)
-  eq(SybSqlExec(conn), 1, "SybSqlExec of " .. sql)
-  while SybResults(conn) == 1 do
-    while SybNextRow(conn) == -1 do end
-  end
-end
+local conn, login = t.connect()
+local function run(sql) t.batch(conn, sql) end
 
 run("create table Goods (Id int not null, Name varchar(40) null, Price float null, Made datetime not null, " ..
     "Sold bit not null, Qty smallint not null, Memo text null, Pic image null)")

@@ -51,9 +51,7 @@ local code_words = {
 }
 local function code_word(code) return code_words[code] or ("computeid " .. code) end
 
-local function eq(actual, wanted, what)
-  assert(actual == wanted, what .. ": expected " .. tostring(wanted) .. ", got " .. tostring(actual))
-end
+local eq = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua").eq
 
 -- Splits the window's text at its line ends; every line must end with
 -- CR LF and no lone CR or LF may appear inside a line.

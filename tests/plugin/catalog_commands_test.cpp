@@ -13,23 +13,12 @@ namespace kivo {
 namespace {
 
 using querytest::Handle;
+using querytest::SentTexts;
 using querytest::Str;
 
 constexpr int kListDatabases = 60;
 constexpr int kUseDatabase = 63;
 constexpr int kListColumns = 64;
-
-// The texts handed to dbcmd, in order.
-std::vector<std::string> SentTexts(const std::string& calls) {
-    std::vector<std::string> texts;
-    const std::string marker = "dbcmd(dbproc#";
-    for (std::size_t at = calls.find(marker); at != std::string::npos; at = calls.find(marker, at + 1)) {
-        const std::size_t open = calls.find('"', at);
-        const std::size_t close = calls.find("\")\n", open);
-        texts.push_back(calls.substr(open + 1, close - open - 1));
-    }
-    return texts;
-}
 
 class CatalogTest : public querytest::QueryTest {
 protected:

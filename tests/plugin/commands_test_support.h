@@ -44,7 +44,7 @@ protected:
     Outcome Call(int selector, const std::vector<Argument>& arguments) {
         Outcome outcome;
         std::vector<void*> block;
-        for (const Argument& argument : arguments) block.push_back(Store(argument, outcome.args));
+        for (const Argument& argument : arguments) block.push_back(Store(argument, outcome.args, abi::kHostValueSize));
         block.resize(std::max<std::size_t>(block.size() + 1, abi::kCopiedArgPointers), nullptr);
         ArgumentPointers pointers{};
         std::copy_n(block.begin(), pointers.size(), pointers.begin());
@@ -105,22 +105,6 @@ private:
         }
         tb::DisposeHandle(handle);
         return text;
-    }
-
-    static void* Store(const Argument& argument, std::deque<std::vector<std::uint8_t>>& storage) {
-        std::vector<std::uint8_t>& bytes = storage.emplace_back(abi::kHostValueSize, 0);
-        if (const auto* h = std::get_if<Handle>(&argument)) abi::Put32(bytes.data(), h->value);
-        if (const auto* i = std::get_if<Integer>(&argument)) abi::Put16(bytes.data(), i->value);
-        if (const auto* l = std::get_if<Long>(&argument)) abi::Put32(bytes.data(), l->value);
-        if (const auto* s = std::get_if<Str>(&argument)) {
-            bytes[0] = static_cast<std::uint8_t>(s->value.size());
-            std::memcpy(bytes.data() + 1, s->value.data(), s->value.size());
-        }
-        if (const auto* t = std::get_if<Text>(&argument)) {
-            abi::Put16(bytes.data() + abi::kTextBlockLength, static_cast<std::int32_t>(t->value.size()));
-            abi::Put32(bytes.data() + abi::kTextBlockHandle, tb::NewHandleFromBytes(t->value.data(), t->value.size()));
-        }
-        return bytes.data();
     }
 };
 

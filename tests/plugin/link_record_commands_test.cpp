@@ -28,20 +28,6 @@ protected:
         double_->setResult("dbresults", SUCCEED);
     }
 
-    // The text of every dbcmd call, in order.
-    std::vector<std::string> Statements() const {
-        std::vector<std::string> statements;
-        const std::string calls = Calls();
-        std::size_t start = 0;
-        while ((start = calls.find("dbcmd(", start)) != std::string::npos) {
-            const std::size_t open = calls.find('"', start);
-            const std::size_t close = calls.find(")\n", open);
-            statements.push_back(calls.substr(open + 1, close - open - 2));
-            start = close;
-        }
-        return statements;
-    }
-
     // The next select reads one row whose first column is `text`.
     void NextQueryAnswers(const std::string& text) {
         double_->pushResult("dbnextrow", REG_ROW);

@@ -153,18 +153,6 @@ protected:
     }
     void SetReal(const std::string& field, double value) { abi::PutDouble(Field(field).slots.data() + abi::hb::Real, value); }
 
-    std::vector<std::string> Statements() const {
-        std::vector<std::string> statements;
-        const std::string calls = Calls();
-        std::size_t start = 0;
-        while ((start = calls.find("dbcmd(", start)) != std::string::npos) {
-            const std::size_t open = calls.find('"', start);
-            const std::size_t close = calls.find(")\n", open);
-            statements.push_back(calls.substr(open + 1, close - open - 2));
-            start = close;
-        }
-        return statements;
-    }
     std::string LastStatement() const {
         const std::vector<std::string> statements = Statements();
         return statements.empty() ? std::string() : statements.back();

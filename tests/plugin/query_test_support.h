@@ -35,6 +35,18 @@ struct Str { std::string value; };
 struct Text { std::string value; };
 using Argument = std::variant<Handle, Integer, Long, Str, Text>;
 
+// The texts handed to dbcmd in a call log, in order.
+inline std::vector<std::string> SentTexts(const std::string& calls) {
+    std::vector<std::string> texts;
+    const std::string marker = "dbcmd(dbproc#";
+    for (std::size_t at = calls.find(marker); at != std::string::npos; at = calls.find(marker, at + 1)) {
+        const std::size_t open = calls.find('"', at);
+        const std::size_t close = calls.find("\")\n", open);
+        texts.push_back(calls.substr(open + 1, close - open - 1));
+    }
+    return texts;
+}
+
 class QueryTest : public testhost::HostBridgeTest {
 protected:
     void SetUp() override {
@@ -112,9 +124,25 @@ protected:
     std::array<std::uint8_t, 256> resultString{};
     int failNthAllocation = 0;  // applied to the next Run, after its arguments exist
 
-private:
-    static void* Store(const Argument& argument, std::deque<std::vector<std::uint8_t>>& storage) {
-        std::vector<std::uint8_t>& bytes = storage.emplace_back(256, 0);
+    // The text of every dbcmd call, in order.
+    std::vector<std::string> Statements() const {
+        std::vector<std::string> statements;
+        const std::string calls = Calls();
+        std::size_t start = 0;
+        while ((start = calls.find("dbcmd(", start)) != std::string::npos) {
+            const std::size_t open = calls.find('"', start);
+            const std::size_t close = calls.find(")\n", open);
+            statements.push_back(calls.substr(open + 1, close - open - 2));
+            start = close;
+        }
+        return statements;
+    }
+
+    // One argument's storage of `size` bytes, appended to `storage`, with the
+    // argument written as the host writes it.
+    static void* Store(const Argument& argument, std::deque<std::vector<std::uint8_t>>& storage,
+                       std::size_t size = 256) {
+        std::vector<std::uint8_t>& bytes = storage.emplace_back(size, 0);
         if (const auto* h = std::get_if<Handle>(&argument)) abi::Put32(bytes.data(), h->value);
         if (const auto* i = std::get_if<Integer>(&argument)) abi::Put16(bytes.data(), i->value);
         if (const auto* l = std::get_if<Long>(&argument)) abi::Put32(bytes.data(), l->value);
@@ -129,6 +157,7 @@ private:
         return bytes.data();
     }
 
+private:
     void (*setData_)(int, const void*, int) = nullptr;
 };
 

@@ -17,6 +17,7 @@ namespace {
 
 using querytest::Handle;
 using querytest::Integer;
+using querytest::SentTexts;
 using querytest::Str;
 
 constexpr int kMessageWindowOn = 81;
@@ -26,17 +27,6 @@ constexpr int kExport = 84;
 constexpr int kImport = 92;
 constexpr std::int16_t kPeople = 1;
 constexpr std::int16_t kStaff = 3;
-
-std::vector<std::string> SentTexts(const std::string& calls) {
-    std::vector<std::string> texts;
-    const std::string marker = "dbcmd(dbproc#";
-    for (std::size_t at = calls.find(marker); at != std::string::npos; at = calls.find(marker, at + 1)) {
-        const std::size_t open = calls.find('"', at);
-        const std::size_t close = calls.find("\")\n", open);
-        texts.push_back(calls.substr(open + 1, close - open - 1));
-    }
-    return texts;
-}
 
 class StructureTest : public querytest::QueryTest {
 protected:

@@ -24,6 +24,7 @@
 #include "plugin/ui/TraceState.h"
 #include "toolbox/Resources.h"
 #include "toolbox/Text.h"
+#include "trace_test_support.h"
 
 namespace kivo {
 namespace {
@@ -77,7 +78,7 @@ void TraceHostEntry(std::int32_t negatedService, std::uint8_t* block) {
 
 // ---- a command's arguments as the host passes them ------------------------------------
 
-class ArgBlock {
+class ArgBlock : public tracetest::ArgumentSlots<ArgBlock> {
 public:
     ArgBlock() = default;
     ArgBlock(const ArgBlock&) = delete;
@@ -86,11 +87,9 @@ public:
         for (tb::Handle h : handles_) tb::DisposeHandle(h);
     }
 
-    ArgBlock& Handle(tb::Handle h) { abi::Put32(Slot(), h); return *this; }
     ArgBlock& Long(std::int32_t v) { abi::Put32(Slot(), v); return *this; }
     ArgBlock& Integer(std::int16_t v) { abi::Put16(Slot(), v); return *this; }
     ArgBlock& Flag(bool v) { Slot()[0] = v ? 1 : 0; return *this; }
-    ArgBlock& String(std::string_view s) { tb::SetPStr(Slot(), s); return *this; }
     ArgBlock& Object(std::string_view s) { return String(s); }
     ArgBlock& Text(std::string_view s) {
         const tb::Handle h = tb::NewHandleFromBytes(s.data(), s.size());
@@ -116,64 +115,24 @@ public:
         return *this;
     }
 
-    void* const* block() const { return pointers_.data(); }
-    ArgumentPointers first() const {
-        ArgumentPointers args{};
-        for (std::size_t i = 0; i < args.size() && i < pointers_.size(); ++i) args[i] = pointers_[i];
-        return args;
-    }
-
 private:
-    std::uint8_t* Slot() {
-        storage_.emplace_back();
-        pointers_.insert(pointers_.end() - 1, storage_.back().data());
-        return storage_.back().data();
-    }
-
-    std::deque<std::array<std::uint8_t, abi::kHostValueSize>> storage_;
-    std::vector<void*> pointers_{nullptr};  // ends with a null pointer, as a short block would
     std::vector<tb::Handle> handles_;
 };
 
 // ---- the fixture ---------------------------------------------------------------------
 
-class TraceLines : public ::testing::Test {
+class TraceLines : public tracetest::TraceFixture {
 protected:
-    static void SetUpTestSuite() {
-        resources_ = tb::OpenResFile(KIVO_LIB_DIR "/kivohost.rsrc", tb::Permission::Read);
-    }
-    static void TearDownTestSuite() {
-        if (resources_ != tb::kNoResFile) tb::CloseResFile(resources_);
-    }
-
     void SetUp() override {
-        ASSERT_NE(resources_, tb::kNoResFile) << "the built resource file " KIVO_LIB_DIR "/kivohost.rsrc is needed";
-        tb::UseResFile(resources_);
+        ASSERT_NO_FATAL_FAILURE(UseResources());
         gHost = TraceHost{};
         context_.hostEntry = TraceHostEntry;
-        context_.hostVersion = 0x0700;
-        context_.connectionRegistry = NewConnectionRegistry();
-        login_ = NewRecordBlock<LoginRecord>();
-        {
-            RecordLock<LoginRecord> record(login_);
-            record->signature = kLoginSignature;
-        }
-        connection_ = NewRecordBlock<ProcRecord>();
-        {
-            RecordLock<ProcRecord> record(connection_);
-            record->signature = kProcSignature;
-            record->dbproc = reinterpret_cast<DBPROCESS*>(&fakeDbproc_);
-        }
-        ASSERT_TRUE(RegisterConnection(context_, connection_, login_));
+        ASSERT_NO_FATAL_FAILURE(RegisterFakeConnection());
         OpenDebugWindow(context_, trace_);
         ASSERT_TRUE(trace_.windowExists);
     }
 
-    void TearDown() override {
-        tb::DisposeHandle(connection_);
-        tb::DisposeHandle(login_);
-        tb::DisposeHandle(context_.connectionRegistry);
-    }
+    void TearDown() override { DisposeFakeConnection(); }
 
     // The placeholders {conn} and {login} replaced by the handles' numbers.
     std::string Expand(std::string text) const {
@@ -197,12 +156,7 @@ protected:
         return TakeText();
     }
 
-    static inline tb::RefNum resources_ = tb::kNoResFile;
-    int fakeDbproc_ = 0;
-    PluginContext context_;
     TraceState trace_;
-    tb::Handle login_ = tb::kNullHandle;
-    tb::Handle connection_ = tb::kNullHandle;
 };
 
 // ---- argument lines ------------------------------------------------------------------

@@ -25,46 +25,18 @@
 #include "plugin/ui/TraceState.h"
 #include "toolbox/Resources.h"
 #include "toolbox/Text.h"
+#include "trace_test_support.h"
 
 namespace kivo {
 namespace {
 
-// Arguments as the host passes them: one 256-byte slot per argument.
-class Arguments {
-public:
-    Arguments& Handle(tb::Handle h) { abi::Put32(Slot(), h); return *this; }
-    Arguments& String(std::string_view s) { tb::SetPStr(Slot(), s); return *this; }
+// Arguments as the host passes them: one slot per argument.
+class Arguments : public tracetest::ArgumentSlots<Arguments> {};
 
-    void* const* block() const { return pointers_.data(); }
-    ArgumentPointers first() const {
-        ArgumentPointers args{};
-        for (std::size_t i = 0; i < args.size() && i < pointers_.size(); ++i) args[i] = pointers_[i];
-        return args;
-    }
-
-private:
-    std::uint8_t* Slot() {
-        storage_.emplace_back();
-        pointers_.insert(pointers_.end() - 1, storage_.back().data());
-        return storage_.back().data();
-    }
-
-    std::deque<std::array<std::uint8_t, abi::kHostValueSize>> storage_;
-    std::vector<void*> pointers_{nullptr};
-};
-
-class TraceLogFile : public ::testing::Test {
+class TraceLogFile : public tracetest::TraceFixture {
 protected:
-    static void SetUpTestSuite() {
-        resources_ = tb::OpenResFile(KIVO_LIB_DIR "/kivohost.rsrc", tb::Permission::Read);
-    }
-    static void TearDownTestSuite() {
-        if (resources_ != tb::kNoResFile) tb::CloseResFile(resources_);
-    }
-
     void SetUp() override {
-        ASSERT_NE(resources_, tb::kNoResFile) << "the built resource file " KIVO_LIB_DIR "/kivohost.rsrc is needed";
-        tb::UseResFile(resources_);
+        ASSERT_NO_FATAL_FAILURE(UseResources());
         folder_ = std::filesystem::temp_directory_path() /
                   ("kivo-trace-log-file-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -72,29 +44,14 @@ protected:
         std::filesystem::create_directories(folder_);
         path_ = (folder_ / "trace.txt").string();
 
-        context_.hostVersion = 0x0700;
-        context_.connectionRegistry = NewConnectionRegistry();
-        login_ = NewRecordBlock<LoginRecord>();
-        {
-            RecordLock<LoginRecord> record(login_);
-            record->signature = kLoginSignature;
-        }
-        connection_ = NewRecordBlock<ProcRecord>();
-        {
-            RecordLock<ProcRecord> record(connection_);
-            record->signature = kProcSignature;
-            record->dbproc = reinterpret_cast<DBPROCESS*>(&fakeDbproc_);
-        }
-        ASSERT_TRUE(RegisterConnection(context_, connection_, login_));
+        ASSERT_NO_FATAL_FAILURE(RegisterFakeConnection());
         OpenDebugWindow(context_, trace());
         ASSERT_TRUE(trace().windowExists);
     }
 
     void TearDown() override {
         CloseDebugWindow(trace());
-        tb::DisposeHandle(connection_);
-        tb::DisposeHandle(login_);
-        tb::DisposeHandle(context_.connectionRegistry);
+        DisposeFakeConnection();
         std::filesystem::remove_all(folder_);
     }
 
@@ -117,11 +74,6 @@ protected:
 
     std::string Conn() const { return std::to_string(static_cast<std::int32_t>(connection_)); }
 
-    static inline tb::RefNum resources_ = tb::kNoResFile;
-    int fakeDbproc_ = 0;
-    PluginContext context_;
-    tb::Handle login_ = tb::kNullHandle;
-    tb::Handle connection_ = tb::kNullHandle;
     std::filesystem::path folder_;
     std::string path_;
 };
@@ -162,7 +114,8 @@ TEST_F(TraceLogFile, HoldsTheWindowsTextAndEveryLaterBlockWithCrLf) {
 
 TEST_F(TraceLogFile, KeepsWhatTheWindowTrims) {
     ASSERT_EQ(StartTraceLog(trace(), path_, false), LogStart::Started);
-    const Arguments args = Arguments().Handle(connection_);
+    Arguments args;  // built in place: a copy would point into a freed temporary
+    args.Handle(connection_);
     RunCommand(8, args, 1);
     const std::string block = trace().text.chars();  // the window was empty
     std::string everything = block;
