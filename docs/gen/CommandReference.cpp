@@ -217,8 +217,10 @@ std::string_view ResultName(ResultKind kind) {
     return "?";
 }
 
-// "login or connection" -> "loginOrConnection": the argument's name in a call.
+// "login or connection" -> "loginOrConnection": the argument's name in a call
+// (a remark in parentheses is left out).
 std::string LuaName(std::string_view label) {
+    label = label.substr(0, label.find(" ("));
     std::string name;
     bool upper = false;
     for (char c : label) {
@@ -301,7 +303,7 @@ std::string Escape(std::string_view text) {
     std::string out;
     for (char ch : text) {
         if (ch == '|') out += "\\|";
-        else if (ch == '*' || ch == '_' || ch == '<') (out += '\\') += ch;
+        else if (ch == '*') (out += '\\') += ch;
         else out += ch;
     }
     return out;
