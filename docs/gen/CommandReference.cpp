@@ -72,9 +72,11 @@ plug-in calls the method named by `SybSetErrorMethod` for client-library
 errors (number, severity, operating-system error, text, connection) and the
 one named by `SybSetMessageMethod` for server messages and its own messages
 (number, state, severity, text; state -1 for the plug-in's messages). An
-empty name goes back to alerts. The plug-in's options (1 open batch, 2 close
-batch, 3 row limit of array fetches, 4 date text style, 5 date order,
-6 locale character-set mode) are read and set as texts. The client library is
+empty name goes back to alerts. The plug-in's options are read and set as
+texts: 1 a batch run on every new connection, 2 a batch run before a
+connection closes, 3 the row limit of array fetches (0: none), 4 the date
+text style (0, 1 or 2), 5 the date order ("mdy", "dmy", "ymd"...), 6 the
+character set of new login records (1: from the locales file). The client library is
 loaded by the first command that needs it; `SybLoadLibrary` loads it at once
 and tells why it could not.)"},
     {CommandGroup::Logins, "Logins and connections",
@@ -102,9 +104,10 @@ select the row, take `SybTxPtr` and `SybTxTimestamp` of the column, read the
 rest of the results, then `SybWriteText` with the pointer and timestamp (as
 the hexadecimal strings those commands return) and the variable or field
 that holds the value. `SybReadText` reads a selected text or image column
-piece by piece; call it until it returns 0 (end of the column) and then once
-more to move to the next row. A picture variable or field receives an image
-column as it is.)"},
+piece by piece: each call replaces the target with the piece it read and
+returns its length, 0 at the end of the column and -2 after the last row. A
+picture piece is followed by six bytes 0 0 0 0 0 1 (the host's picture
+format); the swap flag 1 keeps the bytes as they are.)"},
     {CommandGroup::Procedures, "Remote procedures and return values",
      R"(A stored procedure is called as a remote procedure: `SybRpcInit` names it,
 `SybRpcParam` adds each parameter from a host variable (status 1 marks an
