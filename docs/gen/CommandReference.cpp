@@ -139,7 +139,9 @@ column to a field; `SybLinkWhere` and `SybLinkKey` choose the rows;
 a record, `SybLinkUpdate`, `SybLinkDelete` or `SybLinkInsert` writes it back:
 the row is named by its key and its timestamp, so a row someone else changed
 since it was read is not overwritten. The command then returns 0 and reports
-message 1053 (1051 for a delete); read the row again, decide, and repeat.
+message 1053 (1051 for a delete); read the row again (`SybLinkNextRow`),
+decide, and repeat. Each row read serves one update or delete;
+`SybLinkCancelSelect` forgets the rows read.
 The server needs the procedures of `sql/create_procedures.sql` and the table
 a unique index (without one the link is read-only). With "use transactions"
 every change runs inside the server transaction "QX_Tran" until
