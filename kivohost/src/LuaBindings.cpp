@@ -5,8 +5,10 @@
 #include "LuaBindings.h"
 
 #include <lua.hpp>
+#include <sys/resource.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -381,6 +383,25 @@ int ProcessList(lua_State* L) {
     });
 }
 
+// The process's own resource use so far: CPU seconds in user and system
+// mode, the peak resident size in kilobytes, and a monotonic clock in
+// seconds (for benchmarks).
+int ResourceUsage(lua_State* L) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<lua_Number>(t.tv_sec) + t.tv_usec / 1e6; };
+    lua_createtable(L, 0, 4);
+    lua_pushnumber(L, std::chrono::duration<lua_Number>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    lua_setfield(L, -2, "clock");
+    lua_pushnumber(L, seconds(usage.ru_utime));
+    lua_setfield(L, -2, "user");
+    lua_pushnumber(L, seconds(usage.ru_stime));
+    lua_setfield(L, -2, "system");
+    lua_pushinteger(L, usage.ru_maxrss);
+    lua_setfield(L, -2, "maxrss");
+    return 1;
+}
+
 int UiDriverName(lua_State* L) {
     lua_pushstring(L, H().options.ui == UiDriver::Window ? "window" : "headless");
     return 1;
@@ -415,6 +436,7 @@ void RegisterHostLibrary(lua_State* L, Host& /*host*/) {
         {"yield", Yield},
         {"processes", ProcessList},
         {"ui_driver", UiDriverName},
+        {"rusage", ResourceUsage},
         {nullptr, nullptr},
     };
     luaL_newlib(L, kFunctions);
