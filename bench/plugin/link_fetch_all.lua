@@ -13,5 +13,4 @@ for _, column in ipairs({"n", "name", "price", "day", "qty"}) do
 end
 M.measure(function()
   assert(SybLinkFetchAll(link, 0) == 1, "fetch all")
-  return host.records("Rows")
-end)
+end, function() return host.records("Rows") end)

@@ -11,14 +11,15 @@ function M.connect()
   return conn, login
 end
 
--- Runs work(), which returns the number of rows or trips it did, and prints
--- its cost.
-function M.measure(work)
+-- Runs work() and prints its cost; count(), called after the measurement,
+-- answers the number of rows or trips it did (work's own answer without it).
+function M.measure(work, count)
   local before = host.rusage()
-  local count = work()
+  local done = work()
   local after = host.rusage()
+  if count then done = count() end
   local cpu = (after.user + after.system) - (before.user + before.system)
-  print(string.format("result count=%d cpu=%.4f wall=%.4f peak=%d", count, cpu, after.clock - before.clock,
+  print(string.format("result count=%d cpu=%.4f wall=%.4f peak=%d", done, cpu, after.clock - before.clock,
                       after.maxrss))
 end
 

@@ -20,6 +20,5 @@ M.measure(function()
     filled = SybSelectIntoArrays(conn, select, "N", "Name", "Price", "Day", "Qty")
   end
   assert(filled == 5, "five arrays expected, got " .. tostring(filled))
-  return #host.get("Qty")
-end)
+end, function() return #host.get("Qty") end)
 SybClose(conn)
