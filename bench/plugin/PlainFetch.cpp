@@ -3,8 +3,11 @@
 // with dbnextrow/dbdata and converts the five columns into plain arrays,
 // "records" into an array of records, "rows" into five C variables that are
 // overwritten row after row, and "trips" runs one-row batches one after the
-// other. Prints the client's CPU time (getrusage) of that work, its wall
+// other; "stored" saves each row as a record of an in-memory SQLite table
+// (one prepared statement, one transaction), as a host keeps records.
+// Prints the client's CPU time (getrusage) of that work, its wall
 // time and the process's peak size.
+#include <sqlite3.h>
 #include <sybfront.h>
 #include <sybdb.h>
 #include <sys/resource.h>
@@ -111,6 +114,33 @@ long FetchRecords(DBPROCESS* dbproc, const std::string& table) {
     return static_cast<long>(records.size());
 }
 
+long FetchStored(DBPROCESS* dbproc, const std::string& table) {
+    sqlite3* db = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    if (sqlite3_open(":memory:", &db) != SQLITE_OK ||
+        sqlite3_exec(db, "CREATE TABLE t(record INTEGER PRIMARY KEY AUTOINCREMENT, n, name, price, day, qty);"
+                         "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(db, "INSERT INTO t(n, name, price, day, qty) VALUES(?, ?, ?, ?, ?)", -1, &insert,
+                           nullptr) != SQLITE_OK || !Select(dbproc, table))
+        return -1;
+    long rows = 0;
+    while (dbnextrow(dbproc) == REG_ROW) {
+        const Row row = ReadRow(dbproc);
+        sqlite3_bind_int(insert, 1, row.n);
+        sqlite3_bind_blob(insert, 2, row.name + 1, row.name[0], SQLITE_TRANSIENT);
+        sqlite3_bind_double(insert, 3, row.price);
+        sqlite3_bind_int(insert, 4, row.day.year * 10000 + row.day.month * 100 + row.day.day);
+        sqlite3_bind_int(insert, 5, row.qty);
+        if (sqlite3_step(insert) != SQLITE_DONE) return -1;
+        sqlite3_reset(insert);
+        ++rows;
+    }
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return rows;
+}
+
 long FetchRows(DBPROCESS* dbproc, const std::string& table) {
     volatile std::int32_t sink = 0;  // the variables are read, so no conversion is left out
     long rows = 0;
@@ -150,10 +180,10 @@ long PeakKilobytes() {
 
 }  // namespace
 
-// bench_plain_fetch MODE ARGUMENT: arrays|records|rows TABLE, or trips COUNT.
+// bench_plain_fetch MODE ARGUMENT: arrays|records|stored|rows TABLE, or trips COUNT.
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: %s arrays|records|rows TABLE | trips COUNT\n", argv[0]);
+        std::fprintf(stderr, "usage: %s arrays|records|stored|rows TABLE | trips COUNT\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -171,6 +201,7 @@ int main(int argc, char** argv) {
     if (mode == "arrays") count = FetchArrays(dbproc, argument);
     else if (mode == "records") count = FetchRecords(dbproc, argument);
     else if (mode == "rows") count = FetchRows(dbproc, argument);
+    else if (mode == "stored") count = FetchStored(dbproc, argument);
     else if (mode == "trips") count = RoundTrips(dbproc, std::atol(argument.c_str()));
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double cpu = CpuSeconds() - cpuBefore;

@@ -43,7 +43,7 @@ fi
 if wants link; then
   for size in $BENCH_LINK_SIZES; do
     t=$(table_for "$size")
-    cases+=("link fetch-all (73) into records|$size|plain=$plain records $t;plug-in=${kivohost[*]} $BENCH_HERE/link_fetch_all.lua $t")
+    cases+=("link fetch-all (73) into records|$size|plain=$plain records $t;plug-in=${kivohost[*]} $BENCH_HERE/link_fetch_all.lua $t;plain into SQLite=$plain stored $t")
   done
 fi
 if wants trips; then
