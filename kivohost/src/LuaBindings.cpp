@@ -168,7 +168,9 @@ int NewRecord(lua_State* L) {
 int SaveRecord(lua_State* L) {
     return LuaGuard(L, [&] {
         std::string error;
-        if (!H().data->SaveRecord(TableArg(L, 1), error)) throw LuaError("host.save_record: " + error);
+        const bool saved = H().data->SaveRecord(TableArg(L, 1), error);
+        H().data->CommitRecords();
+        if (!saved) throw LuaError("host.save_record: " + error);
         return 0;
     });
 }
