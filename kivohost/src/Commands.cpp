@@ -145,10 +145,11 @@ std::string TextBlockString(const std::uint8_t* block, const tb::OwnedHandle* gi
     const tb::Handle h = abi::GetU32(block + abi::kTextBlockHandle);
     const int length = abi::Get16(block + abi::kTextBlockLength);
     std::string text;
-    if (tb::IsValidHandle(h) && length > 0) {
-        tb::HandleLock lock(h);
-        text.assign(reinterpret_cast<const char*>(lock.data()),
-                    std::min<std::size_t>(static_cast<std::size_t>(length), tb::GetHandleSize(h)));
+    if (length > 0) {
+        const tb::HandleLock lock(h);
+        if (lock.data() != nullptr)
+            text.assign(reinterpret_cast<const char*>(lock.data()),
+                        std::min<std::size_t>(static_cast<std::size_t>(length), lock.sizeWhenLocked()));
     }
     // A handle the plug-in put in place of the one it was given is the host's to release.
     if (given == nullptr || h != given->get()) tb::DisposeHandle(h);
