@@ -1,15 +1,17 @@
 /* Browse-mode questions FreeTDS does not answer, built on dbcolinfo (which
  * FreeTDS fills from the server's extended row format): the tables a result
  * set's columns come from, numbered from 1 in the order of their first
- * column, each column's table, and whether a column can be updated. Also
- * dbfreequal, which releases a qualifier text. */
+ * column, each column's table, and whether a column can be updated through
+ * browse mode (only in the result of a FOR BROWSE query, from a table whose
+ * timestamp column the result carries). Also dbfreequal, which releases a
+ * qualifier text. */
+#include <ctype.h>
 #include <stdlib.h>
-#include <string.h>
+#include <strings.h>
 
-#include <sybfront.h>
-#include <sybdb.h>
+#include "Adapter.h"
 
-#define KIVO_EXPORT __attribute__((visibility("default")))
+enum { kTimestampUserType = 80 };
 
 /* ---- the tables of a connection's current result set --------------------- */
 /* Rebuilt on every call, since the result set may have changed; a name that
@@ -20,6 +22,7 @@ typedef struct {
     char** names;
     int count;
     int capacity;
+    int browseBatch; /* the batch last sent asks FOR BROWSE */
 } TableList;
 
 static TableList* g_lists = NULL;
@@ -36,7 +39,7 @@ static TableList* ListOf(DBPROCESS* dbproc) {
         g_lists = grown;
         g_listCapacity = capacity;
     }
-    TableList empty = {dbproc, NULL, 0, 0};
+    TableList empty = {dbproc, NULL, 0, 0, 0};
     g_lists[g_listCount] = empty;
     return &g_lists[g_listCount++];
 }
@@ -109,10 +112,96 @@ KIVO_EXPORT char* dbtabsource(DBPROCESS* dbproc, int colnum, int* tabnum) {
     return list->names[number - 1];
 }
 
-/* Whether column `colnum` comes from a table and the server marked it updatable. */
+/* Whether the result carries the timestamp column of table `table`. */
+static int HasTimestampOf(DBPROCESS* dbproc, const char* table) {
+    const int columns = dbnumcols(dbproc);
+    DBCOL info;
+    for (int column = 1; column <= columns; ++column)
+        if (ReadColumn(dbproc, column, &info) && info.UserType == kTimestampUserType &&
+            strcmp(info.TableName, table) == 0)
+            return 1;
+    return 0;
+}
+
+/* Whether column `colnum` can be updated through browse mode: the batch
+ * asked FOR BROWSE, the column comes from a table and the server marked it
+ * updatable, and the table is browsable (the result carries its timestamp,
+ * which the server adds to a browse result when the table has one). */
 KIVO_EXPORT DBBOOL dbcolbrowse(DBPROCESS* dbproc, int colnum) {
     DBCOL info;
-    return ReadColumn(dbproc, colnum, &info) && info.TableName[0] != '\0' && info.Updatable ? TRUE : FALSE;
+    if (!ReadColumn(dbproc, colnum, &info) || info.TableName[0] == '\0' || !info.Updatable) return FALSE;
+    TableList* list = ListOf(dbproc);
+    return list && list->browseBatch && HasTimestampOf(dbproc, info.TableName) ? TRUE : FALSE;
+}
+
+/* ---- which batches ask FOR BROWSE ------------------------------------------ */
+/* Skips a quoted text, a comment or one word from `p`; sets *word to the
+ * word's length (0 for anything else). */
+static const char* NextToken(const char* p, size_t* word) {
+    *word = 0;
+    if (*p == '\'' || *p == '"') {
+        const char quote = *p++;
+        while (*p && !(*p == quote && p[1] != quote)) p += *p == quote ? 2 : 1;
+        return *p ? p + 1 : p;
+    }
+    if (p[0] == '-' && p[1] == '-') {
+        while (*p && *p != '\n') ++p;
+        return p;
+    }
+    if (p[0] == '/' && p[1] == '*') {
+        const char* end = strstr(p + 2, "*/");
+        return end ? end + 2 : p + strlen(p);
+    }
+    const char* start = p;
+    while (isalnum((unsigned char)*p) || *p == '_' || *p == '@' || *p == '#') ++p;
+    if (p == start) return p + 1;
+    *word = (size_t)(p - start);
+    return p;
+}
+
+static int WordIs(const char* p, size_t length, const char* word) {
+    return length == strlen(word) && strncasecmp(p, word, length) == 0;
+}
+
+/* Whether `text` holds the words FOR BROWSE outside quotes and comments. */
+static int AsksForBrowse(const char* text) {
+    int afterFor = 0;
+    for (const char* p = text; *p;) {
+        size_t length;
+        const char* next = NextToken(p, &length);
+        if (length > 0) {
+            if (afterFor && WordIs(p, length, "browse")) return 1;
+            afterFor = WordIs(p, length, "for");
+        }
+        p = next;
+    }
+    return 0;
+}
+
+/* Notes whether the command buffer about to be sent asks FOR BROWSE. */
+static void NoteBatch(DBPROCESS* dbproc) {
+    TableList* list = dbproc ? ListOf(dbproc) : NULL;
+    if (!list) return;
+    list->browseBatch = 0;
+    const int length = dbstrlen(dbproc);
+    char* text = length > 0 ? (char*)malloc((size_t)length + 1) : NULL;
+    if (!text) return;
+    if (dbstrcpy(dbproc, 0, length, text) == SUCCEED) list->browseBatch = AsksForBrowse(text);
+    free(text);
+}
+
+typedef RETCODE (*SendFn)(DBPROCESS*);
+
+KIVO_EXPORT RETCODE dbsqlexec(DBPROCESS* dbproc) {
+    NEXT_ENTRY(SendFn, dbsqlexec);
+    NoteBatch(dbproc);
+    return next_dbsqlexec(dbproc);
+}
+
+KIVO_EXPORT RETCODE dbsqlsend(DBPROCESS* dbproc) {
+    NEXT_ENTRY(SendFn, dbsqlsend);
+    NoteBatch(dbproc);
+    return next_dbsqlsend(dbproc);
 }
 
 /* Qualifier texts are allocated with malloc. */

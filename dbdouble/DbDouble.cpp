@@ -258,6 +258,7 @@ DBDOUBLE_EXPORT LOGINREC* dblogin(void) {
     S().logins.push_back({static_cast<int>(S().logins.size()) + 1});
     return &S().logins.back();
 }
+DBDOUBLE_EXPORT void dbloginfree(LOGINREC* login) { Log("dbloginfree", login); }
 DBDOUBLE_EXPORT RETCODE dbmorecmds(DBPROCESS* p) { Log("dbmorecmds", p); return Number("dbmorecmds", FAIL); }
 DBDOUBLE_EXPORT RETCODE dbmorerows(DBPROCESS* p) { Log("dbmorerows", p); return Number("dbmorerows", FAIL); }
 DBDOUBLE_EXPORT RETCODE dbmoretext(DBPROCESS* p, DBINT size, const BYTE text[]) { Log("dbmoretext", p, size, text); return Number("dbmoretext", SUCCEED); }

@@ -267,6 +267,46 @@ int KivoCall(lua_State* L) {
     });
 }
 
+// kivo.commands(): every named command as {selector=, name=, args=
+// (shape letters, in order; out arguments in lower case), result= (one of
+// "none", "number", "flag", "code", "string", "text"), failure= (the value
+// stored when a handle check fails; nil without one), validation= (what its
+// first handle must be: "none", "connection", "connection quietly", "login",
+// "login or connection", "link", "not empty")}.
+int CommandList(lua_State* L) {
+    static constexpr const char* kResultNames[] = {"none", "number", "flag", "code", "string", "text"};
+    static constexpr const char* kValidationNames[] = {"none", "connection", "connection quietly", "login",
+                                                       "login or connection", "link", "not empty"};
+    lua_newtable(L);
+    int n = 0;
+    for (const CommandSpec& command : kivo::kCommandTable) {
+        if (command.name.empty()) continue;
+        lua_createtable(L, 0, 6);
+        lua_pushinteger(L, command.selector);
+        lua_setfield(L, -2, "selector");
+        lua_pushlstring(L, command.name.data(), command.name.size());
+        lua_setfield(L, -2, "name");
+        std::string shapes;
+        for (int i = 0; i < command.argCount(); ++i) {
+            const kivo::ArgSpec& a = command.args[static_cast<std::size_t>(i)];
+            const char letter = static_cast<char>(a.shape);
+            shapes += a.out ? static_cast<char>(letter - 'A' + 'a') : letter;
+        }
+        lua_pushstring(L, shapes.c_str());
+        lua_setfield(L, -2, "args");
+        lua_pushstring(L, kResultNames[static_cast<int>(command.result)]);
+        lua_setfield(L, -2, "result");
+        if (command.hasFailureValue) {
+            lua_pushinteger(L, command.failureValue);
+            lua_setfield(L, -2, "failure");
+        }
+        lua_pushstring(L, kValidationNames[static_cast<int>(command.validation)]);
+        lua_setfield(L, -2, "validation");
+        lua_rawseti(L, -2, ++n);
+    }
+    return 1;
+}
+
 }  // namespace
 
 void RegisterCommands(lua_State* L, Host& /*host*/) {
@@ -279,6 +319,8 @@ void RegisterCommands(lua_State* L, Host& /*host*/) {
     lua_newtable(L);
     lua_pushcfunction(L, KivoCall);
     lua_setfield(L, -2, "call");
+    lua_pushcfunction(L, CommandList);
+    lua_setfield(L, -2, "commands");
     lua_setglobal(L, "kivo");
 }
 

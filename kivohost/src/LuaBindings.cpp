@@ -17,6 +17,7 @@
 #include "LuaSupport.h"
 #include "LuaValues.h"
 #include "toolbox/Alerts.h"
+#include "toolbox/Memory.h"
 #include "toolbox/Text.h"
 
 namespace kivohost {
@@ -404,6 +405,25 @@ int ResourceUsage(lua_State* L) {
     return 1;
 }
 
+// Allocation failures for tests: the Nth toolbox allocation from now fails
+// (0: none), whether that failure is still to come, and the live handles.
+int FailAllocation(lua_State* L) {
+    return LuaGuard(L, [&] {
+        tb::testing::FailNthAllocation(static_cast<int>(ArgInteger(L, 1, "allocation number")));
+        return 0;
+    });
+}
+
+int AllocationFailurePending(lua_State* L) {
+    lua_pushboolean(L, tb::testing::AllocationFailurePending() ? 1 : 0);
+    return 1;
+}
+
+int LiveHandles(lua_State* L) {
+    lua_pushinteger(L, tb::testing::LiveHandleCount());
+    return 1;
+}
+
 int UiDriverName(lua_State* L) {
     lua_pushstring(L, H().options.ui == UiDriver::Window ? "window" : "headless");
     return 1;
@@ -439,6 +459,9 @@ void RegisterHostLibrary(lua_State* L, Host& /*host*/) {
         {"processes", ProcessList},
         {"ui_driver", UiDriverName},
         {"rusage", ResourceUsage},
+        {"fail_allocation", FailAllocation},
+        {"allocation_failure_pending", AllocationFailurePending},
+        {"live_handles", LiveHandles},
         {nullptr, nullptr},
     };
     luaL_newlib(L, kFunctions);

@@ -67,6 +67,10 @@ void StoreFailureValue(const CommandCall& call) {
     }
 }
 
+// A command whose work is not built yet: its handles are still checked like
+// any command's, and it answers its failure value.
+void UnbuiltCommand(CommandCall& call) { call.setFailureValue(); }
+
 }  // namespace
 
 bool ValidateHandles(CommandCall& call) {
@@ -88,10 +92,10 @@ bool ValidateHandles(CommandCall& call) {
 void DispatchCommand(PluginContext& context, int selector, const ArgumentPointers& args, void* const* block,
                      void* result) {
     const CommandSpec* command = FindCommand(selector);
+    if (command == nullptr || command->name.empty()) return;  // no such command
     const CommandHandler handler = FindHandler(selector);
-    if (command == nullptr || handler == nullptr) return;  // empty selector or handler not built yet
     CommandCall call(context, *command, args, block, result);
-    RunCommand(call, handler);
+    RunCommand(call, handler != nullptr ? handler : UnbuiltCommand);
 }
 
 void RunCommand(CommandCall& call, CommandHandler handler) {

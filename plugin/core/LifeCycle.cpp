@@ -7,6 +7,7 @@
 #include "plugin/core/PluginContext.h"
 #include "plugin/core/PluginMessage.h"
 #include "plugin/dblib/ClientLibrary.h"
+#include "plugin/dblib/LoginRecord.h"
 #include "plugin/ui/WindowHooks.h"
 #include "toolbox/Platform.h"
 #include "toolbox/Resources.h"
@@ -84,6 +85,7 @@ void ShutdownPlugin(PluginContext& context) {
     CloseDebugWindowIfOpen(context);           // 2
     context.trace.windowRequested = false;
     CloseMessageWindowIfOpen(context);         // 3
+    ReleaseAllLoginRecords(context);           // the library frees their login structures
     UnloadClientLibrary(context);              // 4
     DisposeOwned(context.methodCallBlock);
     context.hostEntry = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kivo/HostAbi.h"
 #include "plugin/link/MessageWindow.h"
@@ -57,6 +58,7 @@ struct PluginContext {
     bool cancelOnFlush = true;
     PluginOptions options;  // options.dateOrder is the DateOrder global
     tb::Handle connectionRegistry = tb::kNullHandle;
+    std::vector<tb::Handle> loginRecords;  // released at shutdown, with their login structures
     tb::Handle methodCallBlock = tb::kNullHandle;  // 1820 bytes, HostVersion >= 0x0500
     TraceState trace;  // the trace and the debug window's text
     MessageWindowState messageWindow;  // the "Msgs DBLib" window

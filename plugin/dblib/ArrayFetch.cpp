@@ -84,7 +84,17 @@ bool ResizeData(ArrayTarget& target, std::size_t bytes) {
     return resized;
 }
 
+// The text handles that the elements of a text array's new data own.
+void ReleaseElementTexts(ArrayTarget& target) {
+    if (target.value.kind() != KindCode(ValueKind::TextArray) || target.address == nullptr) return;
+    const auto size = static_cast<std::size_t>(target.elementSize);
+    for (std::size_t at = size; at + size <= static_cast<std::size_t>(target.bytesUsed); at += size)
+        tb::DisposeHandle(static_cast<tb::Handle>(abi::Get32(target.address + at + abi::kTextBlockHandle)));
+}
+
 void ReleaseNewData(ArrayTarget& target) {
+    if (target.address == nullptr) LockData(target);
+    ReleaseElementTexts(target);
     UnlockData(target);
     tb::DisposeHandle(target.data);
     target.data = tb::kNullHandle;
@@ -162,15 +172,17 @@ struct SourceValue {
 constexpr SourceValue kFiller{SYBCHAR, &kFillerByte, 1};
 
 // Appends one element converted from `source`; room for the next 100 elements
-// is made whenever the data is full. False when the data cannot grow.
+// is made whenever the data is full. False when the data cannot grow or the
+// element's text cannot be stored.
 bool StoreArrayElement(PluginContext& context, ArrayTarget& target, const SourceValue& source) {
     const auto size = static_cast<std::size_t>(target.elementSize);
     const auto used = static_cast<std::size_t>(target.bytesUsed);
     if (used + size > target.capacity && !ResizeData(target, used + kGrowthElements * size)) return false;
     std::uint8_t* element = target.address + used;
     target.bytesUsed += target.elementSize;
-    ConvertServerValue(context, static_cast<std::int16_t>(source.type), source.data, source.length, target.hostType,
-                       element, target.elementSize);
+    if (ConvertServerValueChecked(context, static_cast<std::int16_t>(source.type), source.data, source.length,
+                                  target.hostType, element, target.elementSize) == Conversion::NoMemory)
+        return false;
     if (target.hostReals) DoubleToRealElement(context, abi::GetDouble(element), element);
     return true;
 }
@@ -215,7 +227,8 @@ public:
                 if (!storeComputeRow(status)) return LoopEnd::ComputeStoreFailed;
             }
             if (rowLimit != 0 && ++steps == rowLimit) {
-                if (status == REG_ROW && !MoreRows(db_, dbproc_)) CanQuery(context_, dbproc_);
+                // A page that ends on the last row, regular or compute, leaves nothing pending.
+                if ((status == REG_ROW || status > 0) && !MoreRows(db_, dbproc_)) CanQuery(context_, dbproc_);
                 return LoopEnd::Rows;
             }
             if (status == NO_MORE_ROWS || status == BUF_FULL) return LoopEnd::Rows;

@@ -51,6 +51,7 @@
     X(DBBOOL, dbisopt, (DBPROCESS*, int, const char*))                                          \
     X(DBINT, dblastrow, (DBPROCESS*))                                                           \
     X(LOGINREC*, dblogin, (void))                                                               \
+    X(void, dbloginfree, (LOGINREC*))                                                           \
     X(RETCODE, dbmorecmds, (DBPROCESS*))                                                        \
     X(RETCODE, dbmorerows, (DBPROCESS*))                                                        \
     X(RETCODE, dbmoretext, (DBPROCESS*, DBINT, const BYTE*))                                    \
@@ -121,7 +122,7 @@ struct DbFunctionTable {
 #define KIVO_DB_NAME(result, name, parameters) std::string_view{#name},
 inline constexpr std::array kDbFunctionNames = {KIVO_DB_FUNCTIONS(KIVO_DB_NAME)};
 #undef KIVO_DB_NAME
-static_assert(kDbFunctionNames.size() == 97, "the plug-in calls 97 DB-Library functions");
+static_assert(kDbFunctionNames.size() == 98, "the plug-in calls 98 DB-Library functions");
 
 // Looks up one name in the client library; nullptr when it is absent.
 using DbSymbolLookup = void* (*)(void* library, const char* name);

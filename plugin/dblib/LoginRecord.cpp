@@ -3,6 +3,7 @@
 #include "plugin/dblib/LoginRecord.h"
 
 #include <cstring>
+#include <vector>
 
 #include "plugin/core/HandleRecords.h"
 #include "plugin/core/PluginContext.h"
@@ -46,7 +47,24 @@ tb::Handle NewLoginRecord(PluginContext& context, std::string_view user, std::st
         }
     }
     record->signature = kLoginSignature;                                          // 6
+    context.loginRecords.push_back(handle.get());
     return handle.release();
+}
+
+void ReleaseLoginRecord(PluginContext& context, tb::Handle login) {
+    std::erase(context.loginRecords, login);
+    if (ReadSignature(login) != kLoginSignature) return;
+    {
+        RecordLock<LoginRecord> record(login);
+        if (record && record->login != nullptr && context.db != nullptr && context.db->dbloginfree != nullptr)
+            context.db->dbloginfree(record->login);
+        if (record) record->signature = kClosedSignature;
+    }
+    tb::DisposeHandle(login);
+}
+
+void ReleaseAllLoginRecords(PluginContext& context) {
+    while (!context.loginRecords.empty()) ReleaseLoginRecord(context, context.loginRecords.back());
 }
 
 std::string LoginServerName(tb::Handle login) {

@@ -230,19 +230,21 @@ void PutAlpha(std::uint8_t* payload, const HostForms& forms, std::int16_t space)
     std::memcpy(payload + 1, forms.text.data(), length);
 }
 
-// A new handle with the text; length 0 and no handle when memory is short.
-void PutText(std::uint8_t* payload, const std::string& text) {
+// A new handle with the text; length 0, no handle and false when memory is short.
+bool PutText(std::uint8_t* payload, const std::string& text) {
     const std::size_t length = std::min<std::size_t>(text.size(), abi::kMaxTextBlockLength);
     const tb::Handle handle = tb::NewHandleFromBytes(text.data(), length);
     abi::Put16(payload, handle != tb::kNullHandle ? static_cast<std::int32_t>(length) : 0);
     abi::Put32(payload + 2, handle);
+    return handle != tb::kNullHandle;
 }
 
-void WritePayload(FieldType target, const HostForms& forms, std::uint8_t* payload, std::int16_t space) {
+// False when memory for a text ran out.
+bool WritePayload(FieldType target, const HostForms& forms, std::uint8_t* payload, std::int16_t space) {
     switch (target) {
         case FieldType::Alpha: PutAlpha(payload, forms, space); break;
         case FieldType::Real: abi::PutDouble(payload, forms.real); break;
-        case FieldType::Text: PutText(payload, forms.text); break;
+        case FieldType::Text: return PutText(payload, forms.text);
         case FieldType::Picture: std::fill_n(payload, kPictureBytes, std::uint8_t{0}); break;
         case FieldType::Date:
             abi::Put16(payload, forms.date.day);
@@ -255,6 +257,7 @@ void WritePayload(FieldType target, const HostForms& forms, std::uint8_t* payloa
         case FieldType::Time: abi::Put32(payload, forms.seconds); break;
         default: break;
     }
+    return true;
 }
 
 // Characters into an alpha target, straight into the payload: the same
@@ -281,18 +284,19 @@ HostForms NullForms(ServerClass valueClass, FieldType target) {
 
 }  // namespace
 
-bool ConvertServerValue(PluginContext& context, std::int16_t serverType, const std::uint8_t* data,
-                        std::int32_t length, std::int16_t hostType, std::uint8_t* payload, std::int16_t space) {
+Conversion ConvertServerValueChecked(PluginContext& context, std::int16_t serverType, const std::uint8_t* data,
+                                     std::int32_t length, std::int16_t hostType, std::uint8_t* payload,
+                                     std::int16_t space) {
     const std::optional<ServerClass> valueClass = ClassOf(serverType);
     if (!valueClass) {
         ReportPluginMessage(context, kAlertUnhandledServerType, kSeverityError);
-        return false;
+        return Conversion::NotWritten;
     }
-    if (!IsTarget(hostType)) return false;
+    if (!IsTarget(hostType)) return Conversion::NotWritten;
     const auto target = static_cast<FieldType>(hostType);
     if (target == FieldType::Subtable) {
         ReportPluginMessage(context, kAlertSubtableTarget, kSeverityError);
-        return false;
+        return Conversion::NotWritten;
     }
     const bool isNull = length <= 0 || data == nullptr;
     if (!isNull && *valueClass == ServerClass::Characters && target == FieldType::Alpha) {
@@ -301,8 +305,13 @@ bool ConvertServerValue(PluginContext& context, std::int16_t serverType, const s
     }
     const HostForms forms = isNull ? NullForms(*valueClass, target)
                                    : Decode(context, *valueClass, serverType, data, length, WantsText(target));
-    WritePayload(target, forms, payload, space);
-    return true;
+    return WritePayload(target, forms, payload, space) ? Conversion::Written : Conversion::NoMemory;
+}
+
+bool ConvertServerValue(PluginContext& context, std::int16_t serverType, const std::uint8_t* data,
+                        std::int32_t length, std::int16_t hostType, std::uint8_t* payload, std::int16_t space) {
+    return ConvertServerValueChecked(context, serverType, data, length, hostType, payload, space) !=
+           Conversion::NotWritten;
 }
 
 }  // namespace kivo

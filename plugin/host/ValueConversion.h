@@ -20,8 +20,15 @@ inline constexpr int kAlertSubtableTarget = 1016;
 //   boolean one byte          integer  int16     long, time  int32
 // An unhandled server type shows alert 1007, a subtable target alert 1016;
 // neither writes anything. Other host types leave the payload untouched.
-// Returns true when the payload was written.
+// Returns true when the payload was written (a text without memory is
+// written empty).
 bool ConvertServerValue(PluginContext& context, std::int16_t serverType, const std::uint8_t* data,
+                        std::int32_t length, std::int16_t hostType, std::uint8_t* payload, std::int16_t space);
+
+// The same, telling apart a payload not written because memory for a text
+// ran out (the payload then holds an empty text without a handle).
+enum class Conversion : std::uint8_t { Written, NotWritten, NoMemory };
+Conversion ConvertServerValueChecked(PluginContext& context, std::int16_t serverType, const std::uint8_t* data,
                         std::int32_t length, std::int16_t hostType, std::uint8_t* payload, std::int16_t space);
 
 }  // namespace kivo

@@ -4,6 +4,8 @@
 #include "plugin/host/ValueText.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cctype>
 #include <vector>
 
@@ -23,6 +25,8 @@ inline constexpr std::string_view kNoElementText = "null";
 inline constexpr std::int32_t kFormatDefault = 0;
 inline constexpr std::int32_t kFormatField = 1;
 inline constexpr std::size_t kMaxText = 255;
+inline constexpr std::size_t kExactRealSize = 32;  // 17 digits, sign, point and exponent
+inline constexpr int kExactRealDigits = 17;
 
 std::string TruthText(bool value) { return value ? "1" : "0"; }
 
@@ -41,8 +45,15 @@ std::string DateAt(const PluginContext& context, const std::uint8_t* date) {
     return DateToText(context, abi::Get16(date), abi::Get16(date + 2), abi::Get16(date + 4));
 }
 
-// A real formatted by the host in its default format, with a decimal point.
-std::string RealText(const PluginContext& context, double value) {
+// A real formatted by the host in its default format, with a decimal point;
+// or with 17 significant digits.
+std::string RealText(const PluginContext& context, double value, RealForm form) {
+    if (form == RealForm::Exact) {
+        std::array<char, kExactRealSize> text{};
+        const auto end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::general,
+                                       kExactRealDigits);
+        return std::string(text.data(), end.ptr);
+    }
     HostBlock block;
     abi::Put32(block.data() + abi::hb::Result, static_cast<std::int32_t>(FieldType::Real));
     abi::PutDouble(block.data() + abi::hb::Real, value);
@@ -60,10 +71,11 @@ std::string TimeText(const PluginContext& context, std::int32_t seconds) {
     return HostValueToText(context, block);
 }
 
-std::string ElementText(const PluginContext& context, std::int8_t kind, const std::vector<std::uint8_t>& element) {
+std::string ElementText(const PluginContext& context, std::int8_t kind, const std::vector<std::uint8_t>& element,
+                        RealForm realForm) {
     const std::uint8_t* bytes = element.data();
     switch (static_cast<ValueKind>(kind)) {
-        case ValueKind::RealArray: return RealText(context, RealElementToDouble(context, bytes));
+        case ValueKind::RealArray: return RealText(context, RealElementToDouble(context, bytes), realForm);
         case ValueKind::IntegerArray: return std::to_string(abi::Get16(bytes));
         case ValueKind::LongArray: return std::to_string(abi::Get32(bytes));
         case ValueKind::DateArray: return DateAt(context, bytes);
@@ -77,18 +89,18 @@ std::string ElementText(const PluginContext& context, std::int8_t kind, const st
     }
 }
 
-std::string ArrayText(const PluginContext& context, const HostValue& value, std::int32_t element) {
+std::string ArrayText(const PluginContext& context, const HostValue& value, std::int32_t element, RealForm realForm) {
     const ArrayHeader header = ReadArrayHeader(value);
     const std::int32_t index = element != 0 ? element : header.current;
     if (index == 0) return std::string(kNoElementText);
     const auto bytes = ReadArrayElement(context, value.kind(), header.data, index);
-    return bytes ? ElementText(context, value.kind(), *bytes) : std::string();
+    return bytes ? ElementText(context, value.kind(), *bytes, realForm) : std::string();
 }
 
-std::string ScalarText(const PluginContext& context, const HostValue& value) {
+std::string ScalarText(const PluginContext& context, const HostValue& value, RealForm realForm) {
     const std::uint8_t* bytes = value.data();
     switch (static_cast<ValueKind>(value.kind())) {
-        case ValueKind::Real: return RealText(context, abi::GetDouble(bytes + abi::hv::Payload));
+        case ValueKind::Real: return RealText(context, abi::GetDouble(bytes + abi::hv::Payload), realForm);
         case ValueKind::Text:
             return HandleText(abi::GetU32(bytes + abi::hv::TextHandle), abi::Get16(bytes + abi::hv::TextLength));
         case ValueKind::Date: return DateAt(context, bytes + abi::hv::DateDay);
@@ -119,13 +131,14 @@ std::string DateToText(const PluginContext& context, std::int16_t day, std::int1
     return text;
 }
 
-std::string GetValueAsText(const PluginContext& context, std::string_view name, std::int32_t element) {
+std::string GetValueAsText(const PluginContext& context, std::string_view name, std::int32_t element,
+                           RealForm realForm) {
     VariableAccess variable(context, name);
-    if (IsArrayKind(variable.kind())) return ArrayText(context, variable.value(), element);
-    return ScalarText(context, variable.value());
+    if (IsArrayKind(variable.kind())) return ArrayText(context, variable.value(), element, realForm);
+    return ScalarText(context, variable.value(), realForm);
 }
 
-std::string GetFieldAsText(const PluginContext& context, std::int16_t table, std::int16_t field) {
+std::string GetFieldAsText(const PluginContext& context, std::int16_t table, std::int16_t field, RealForm realForm) {
     HostBlock block;
     abi::Put16(block.data() + abi::hb::Table, table);
     abi::Put16(block.data() + abi::hb::Field, field);
@@ -134,7 +147,7 @@ std::string GetFieldAsText(const PluginContext& context, std::int16_t table, std
     const std::uint8_t* bytes = block.data();
     switch (static_cast<FieldType>(abi::Get32(bytes + abi::hb::Result))) {
         case FieldType::Alpha: return StrAt(bytes + abi::hb::Alpha).substr(0, abi::kMaxAlphaLength);
-        case FieldType::Real: return RealText(context, abi::GetDouble(bytes + abi::hb::Real));
+        case FieldType::Real: return RealText(context, abi::GetDouble(bytes + abi::hb::Real), realForm);
         case FieldType::Text:
             return HandleText(abi::GetU32(bytes + abi::hb::DataHandle), abi::Get16(bytes + abi::hb::TextLength));
         case FieldType::Date: return DateAt(context, bytes + abi::hb::DateDay);

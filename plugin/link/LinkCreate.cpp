@@ -15,6 +15,7 @@
 #include "plugin/dblib/Catalog.h"
 #include "plugin/dblib/Connection.h"
 #include "plugin/dblib/DbFunctionTable.h"
+#include "plugin/dblib/QueryMessages.h"
 #include "plugin/dblib/ResultLoop.h"
 #include "plugin/host/CharacterConversion.h"
 #include "plugin/link/LinkMessages.h"
@@ -184,7 +185,10 @@ void ReleaseReadConnection(PluginContext& context, LinkRecord& link) {
 tb::Handle CreateLink(PluginContext& context, const NewLinkRequest& request) {
     if (!NamesFit(context, request)) return tb::kNullHandle;
     tb::OwnedHandle record(NewRecordBlock<LinkRecord>());
-    if (!record) return tb::kNullHandle;
+    if (!record) {  // said, like a connection record: a silent 0 reads as a refused source
+        ReportPluginMessage(context, query::kMsgNoMemoryForRecord, kSeverityError);
+        return tb::kNullHandle;
+    }
     LinkLock link(record.get());
     link->signature = kLinkSignature;
     if (BuildLink(context, *link, request)) return record.release();

@@ -1,6 +1,8 @@
 // Loading a link document into the link dialog's fields or into a new link.
 #include "plugin/link/LinkDocumentLoad.h"
 
+#include "plugin/core/PluginMessage.h"
+#include "plugin/dblib/QueryMessages.h"
 #include "plugin/host/HostStructure.h"
 #include "plugin/link/LinkBindings.h"
 #include "plugin/link/LinkCreate.h"
@@ -67,8 +69,15 @@ tb::Handle BuildLinkFromDocument(PluginContext& context, const LinkDocumentDescr
         BindLinkColumn(context, link, BindingColumnName(cell),
                        BindingTarget(context, document.hostTable, BindingHostFieldName(cell)));
     }
-    // The query, when the document holds one, is applied and released.
+    // The query, when the document holds one, is applied and released. A
+    // query that cannot be held would leave a link that reads other rows
+    // than the document says: no link then, and the memory message.
     const tb::OwnedHandle query(QueryHandle(document));
+    if (!document.query.empty() && !query) {
+        FreeLink(context, link);
+        ReportPluginMessage(context, query::kMsgNoMemoryForRecord, kSeverityError);
+        return tb::kNullHandle;
+    }
     if (query) ApplyQueryToLink(context, link, query.get());
     return link;
 }
@@ -76,7 +85,9 @@ tb::Handle BuildLinkFromDocument(PluginContext& context, const LinkDocumentDescr
 tb::Handle OpenLinkFromDocumentFile(PluginContext& context, const std::string& path, tb::Handle source,
                                     tb::Handle writeConnection) {
     LinkDocumentDescription document;
-    if (LoadLinkDocumentFile(path, &document) != 0) return tb::kNullHandle;
+    const std::int32_t read = LoadLinkDocumentFile(path, &document);
+    if (read == tb::memFullErr) ReportPluginMessage(context, query::kMsgNoMemoryForRecord, kSeverityError);
+    if (read != 0) return tb::kNullHandle;
     return BuildLinkFromDocument(context, document, source, writeConnection);
 }
 

@@ -17,19 +17,18 @@ namespace {
 struct TypeClassRow {
     int type;
     ColumnClass columnClass;
-    bool approximate;  // a float: an insert writes it as money
 };
 
 constexpr std::array kTypeClasses = {
-    TypeClassRow{SYBINTN, ColumnClass::Numeric, false},     TypeClassRow{SYBINT1, ColumnClass::Numeric, false},
-    TypeClassRow{SYBBIT, ColumnClass::Numeric, false},      TypeClassRow{SYBINT2, ColumnClass::Numeric, false},
-    TypeClassRow{SYBINT4, ColumnClass::Numeric, false},     TypeClassRow{SYBREAL, ColumnClass::Numeric, true},
-    TypeClassRow{SYBFLT8, ColumnClass::Numeric, true},      TypeClassRow{SYBFLTN, ColumnClass::Numeric, true},
-    TypeClassRow{SYBMONEY, ColumnClass::Money, false},      TypeClassRow{SYBMONEYN, ColumnClass::Money, false},
-    TypeClassRow{SYBMONEY4, ColumnClass::Money, false},     TypeClassRow{SYBDATETIME4, ColumnClass::Date, false},
-    TypeClassRow{SYBDATETIME, ColumnClass::Date, false},    TypeClassRow{SYBDATETIMN, ColumnClass::Date, false},
-    TypeClassRow{SYBVARCHAR, ColumnClass::Character, false}, TypeClassRow{SYBCHAR, ColumnClass::Character, false},
-    TypeClassRow{SYBVARBINARY, ColumnClass::Binary, false}, TypeClassRow{SYBBINARY, ColumnClass::Binary, false},
+    TypeClassRow{SYBINTN, ColumnClass::Numeric},     TypeClassRow{SYBINT1, ColumnClass::Numeric},
+    TypeClassRow{SYBBIT, ColumnClass::Numeric},      TypeClassRow{SYBINT2, ColumnClass::Numeric},
+    TypeClassRow{SYBINT4, ColumnClass::Numeric},     TypeClassRow{SYBREAL, ColumnClass::Numeric},
+    TypeClassRow{SYBFLT8, ColumnClass::Numeric},      TypeClassRow{SYBFLTN, ColumnClass::Numeric},
+    TypeClassRow{SYBMONEY, ColumnClass::Money},      TypeClassRow{SYBMONEYN, ColumnClass::Money},
+    TypeClassRow{SYBMONEY4, ColumnClass::Money},     TypeClassRow{SYBDATETIME4, ColumnClass::Date},
+    TypeClassRow{SYBDATETIME, ColumnClass::Date},    TypeClassRow{SYBDATETIMN, ColumnClass::Date},
+    TypeClassRow{SYBVARCHAR, ColumnClass::Character}, TypeClassRow{SYBCHAR, ColumnClass::Character},
+    TypeClassRow{SYBVARBINARY, ColumnClass::Binary}, TypeClassRow{SYBBINARY, ColumnClass::Binary},
 };
 
 constexpr char kDoubleQuote = '"';
@@ -133,8 +132,7 @@ std::optional<std::string> ValueLiteral(int serverType, std::string_view text, V
     const bool emptyIsNull = row->columnClass != ColumnClass::Character && row->columnClass != ColumnClass::Binary;
     if (text.empty() && emptyIsNull) return std::string(use == ValueUse::Key ? kKeyNull : kNull);
     switch (row->columnClass) {
-        case ColumnClass::Numeric:
-            return use == ValueUse::Insert && row->approximate ? MoneyLiteral(text) : NumberLiteral(text);
+        case ColumnClass::Numeric: return NumberLiteral(text);
         case ColumnClass::Money: return MoneyLiteral(text);
         case ColumnClass::Date:
         case ColumnClass::Character: return QuotedLiteral(text);

@@ -110,14 +110,10 @@ std::string HexTimestamp(const std::array<std::uint8_t, kRowTimestampSize>& time
     return hex;
 }
 
-void ForgetRow(LinkRecord& link, const RememberedRow& row) {
-    const std::size_t size = tb::GetHandleSize(link.rowMemory);
-    {
-        tb::HandleLock lock(link.rowMemory);
-        std::uint8_t* bytes = lock.data();
-        tb::BlockMove(bytes + row.offset + row.size, bytes + row.offset, size - row.offset - row.size);
-    }
-    tb::SetHandleSize(link.rowMemory, size - row.size);
+// A row serves one write: its entry stays in place, marked used.
+void MarkRowUsed(LinkRecord& link, const RememberedRow& row) {
+    tb::HandleLock lock(link.rowMemory);
+    std::memcpy(lock.data() + row.offset, &kUsedRow, kRecordNumberSize);
 }
 
 }  // namespace
@@ -170,14 +166,17 @@ std::optional<RememberedRow> FindRowByRecord(const PluginContext& context, const
     if (!tb::IsValidHandle(link.rowMemory)) return std::nullopt;
     const std::int32_t current = GetRecordNumber(context, FirstBoundTable(link));
     for (RememberedRow& row : RememberedRows(link))
-        if (row.recordNumber == kAnyRecord || row.recordNumber == current) return std::move(row);
+        if (row.recordNumber != kUsedRow && (row.recordNumber == kAnyRecord || row.recordNumber == current))
+            return std::move(row);
     return std::nullopt;
 }
 
 std::optional<RememberedRow> FindRowByIndex(const LinkRecord& link, int index) {
     std::vector<RememberedRow> rows = RememberedRows(link);
     if (index < 1 || index > static_cast<int>(rows.size())) return std::nullopt;
-    return std::move(rows[static_cast<std::size_t>(index - 1)]);
+    RememberedRow& row = rows[static_cast<std::size_t>(index - 1)];
+    if (row.recordNumber == kUsedRow) return std::nullopt;
+    return std::move(row);
 }
 
 std::optional<std::string> RowKeyCondition(PluginContext& context, LinkRecord& link, int index) {
@@ -190,7 +189,7 @@ std::optional<std::string> RowKeyCondition(PluginContext& context, LinkRecord& l
         if (!name) return std::nullopt;
         condition += " and " + *name + "=" + (row->keyTexts[i].empty() ? std::string(kEmptyLiteral) : row->keyTexts[i]);
     }
-    ForgetRow(link, *row);
+    MarkRowUsed(link, *row);
     return condition;
 }
 

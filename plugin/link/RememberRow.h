@@ -19,6 +19,9 @@ inline constexpr std::size_t kRowTimestampSize = 8;
 // Record number of a remembered row that matches whatever record is current.
 inline constexpr std::int32_t kAnyRecord = -3;
 inline constexpr std::int32_t kNoBoundTable = -1;
+// Record number of a remembered row that an update or delete has used: the
+// entry keeps its place, so later indexes still name the rows they named.
+inline constexpr std::int32_t kUsedRow = INT32_MIN;
 
 // One remembered row, as read from RowMemory.
 struct RememberedRow {
@@ -41,16 +44,16 @@ void RememberRow(PluginContext& context, LinkRecord& link);
 // Every remembered row, first to last (empty without RowMemory).
 std::vector<RememberedRow> RememberedRows(const LinkRecord& link);
 
-// The row taken into the first bound table's current record (or remembered
-// for any record); none when no row matches.
+// The unused row taken into the first bound table's current record (or
+// remembered for any record); none when no row matches.
 std::optional<RememberedRow> FindRowByRecord(const PluginContext& context, const LinkRecord& link);
 
-// The row at `index` (from 1); none when there are fewer rows.
+// The row at `index` (from 1); none when there are fewer rows or it is used.
 std::optional<RememberedRow> FindRowByIndex(const LinkRecord& link, int index);
 
 // "timestamp=<value> and <key>=<value>..." naming the row found by record
-// (index 0) or by index, which is then forgotten: a remembered row serves
-// one write. Nullopt when no row is found or a key name cannot be written.
+// (index 0) or by index, which is then marked used: a remembered row serves
+// one write, and the other rows keep their indexes. Nullopt when no row is found or a key name cannot be written.
 std::optional<std::string> RowKeyCondition(PluginContext& context, LinkRecord& link, int index);
 
 // Releases the link's RowMemory.

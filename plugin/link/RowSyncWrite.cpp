@@ -55,9 +55,24 @@ struct ChosenRow {
 
 // The bound host value as text: a field of the current record, a variable,
 // or an array element (its current element for index 0).
+// Reals with all their digits, so the server gets the double the host holds.
 std::string BindingValueText(PluginContext& context, const ColumnBinding& binding, int element) {
-    if (binding.bindsField()) return GetFieldAsText(context, binding.hostTable, binding.hostField);
-    return GetValueAsText(context, binding.variable(), element);
+    if (binding.bindsField()) return GetFieldAsText(context, binding.hostTable, binding.hostField, RealForm::Exact);
+    return GetValueAsText(context, binding.variable(), element, RealForm::Exact);
+}
+
+// A host date carries no time of day.
+bool BindsHostDate(const ColumnBinding& binding) {
+    const auto date = static_cast<std::int16_t>(abi::FieldType::Date);
+    const auto dateArray = static_cast<std::int16_t>(abi::ValueKind::DateArray);
+    return binding.hostType == date || (!binding.bindsField() && binding.hostType == dateArray);
+}
+
+// The new value of a date-and-time column from a host date: the date
+// replaces the column's date and keeps its time of day (a null column gets
+// the date at midnight).
+std::string KeepTimeOfDay(const std::string& name, const std::string& dateLiteral) {
+    return "isnull(dateadd(day,datediff(day," + name + "," + dateLiteral + ")," + name + ")," + dateLiteral + ")";
 }
 
 // Steps 1 and 2 of update and delete.
@@ -127,8 +142,10 @@ std::optional<std::string> SetList(PluginContext& context, const LinkRecord& lin
             Report(context, link::kMsgUnwritableType);
             return std::nullopt;
         }
+        const bool keepTime = BindsHostDate(binding) && ClassOfColumn(binding.columnType) == ColumnClass::Date &&
+                              *value != "null";
         if (!sets.empty()) sets += ',';
-        sets += *name + "=" + *value;
+        sets += *name + "=" + (keepTime ? KeepTimeOfDay(*name, *value) : *value);
     }
     return sets;
 }

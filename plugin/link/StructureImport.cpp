@@ -27,6 +27,7 @@ inline constexpr int kIdColumn = 1;
 inline constexpr int kNameColumn = 1;
 inline constexpr int kTypeColumn = 2;
 inline constexpr int kStatusColumn = 3;
+inline constexpr int kLengthColumn = 4;
 
 // The raw bytes of a text column (the field list converts them itself).
 std::string RawTextColumn(PluginContext& context, DBPROCESS* dbproc, int column) {
@@ -54,8 +55,9 @@ bool AppendColumns(PluginContext& context, DBPROCESS* dbproc, FieldDefList& list
         if (!appended) continue;  // the remaining rows are read and dropped
         const auto type = static_cast<std::uint8_t>(IntegerColumn(context, dbproc, kTypeColumn).value_or(0));
         const auto status = static_cast<std::uint8_t>(IntegerColumn(context, dbproc, kStatusColumn).value_or(0));
+        const std::int32_t length = IntegerColumn(context, dbproc, kLengthColumn).value_or(0);
         appended = AppendFieldDef(list, RawTextColumn(context, dbproc, kNameColumn),
-                                  static_cast<std::int16_t>(HostFieldTypeFor(type)), kImportAlphaLength, status);
+                                  static_cast<std::int16_t>(HostFieldTypeFor(type, length)), kImportAlphaLength, status);
     }
     return appended;
 }

@@ -66,7 +66,7 @@ std::string ImportTableIdQuery(std::string_view table) {
 }
 
 std::string ImportColumnsQuery(DBINT tableId) {
-    return "select name, type, status from syscolumns where id=" + std::to_string(tableId);
+    return "select name, type, status, length from syscolumns where id=" + std::to_string(tableId);
 }
 
 }  // namespace kivo

@@ -30,6 +30,9 @@ constexpr std::array kExportTypes = {
     ExportTypeRow{FieldType::Blob, {" image", false}},
 };
 
+constexpr std::uint8_t kNullableIntegerCode = 38;
+constexpr std::int32_t kLongIntegerLength = 4;
+
 struct ImportTypeRow {
     std::uint8_t serverType;
     FieldType hostType;
@@ -40,7 +43,7 @@ constexpr std::array kImportTypes = {
     ImportTypeRow{34, FieldType::Picture},   // image
     ImportTypeRow{35, FieldType::Text},      // text
     ImportTypeRow{175, FieldType::Text},     // char (long form)
-    ImportTypeRow{38, FieldType::Integer},   // intn
+    ImportTypeRow{38, FieldType::Integer},   // intn of 1 or 2 bytes (by length otherwise)
     ImportTypeRow{48, FieldType::Integer},   // tinyint
     ImportTypeRow{52, FieldType::Integer},   // smallint
     ImportTypeRow{50, FieldType::Boolean},   // bit
@@ -67,7 +70,11 @@ std::optional<ServerColumnType> ServerColumnTypeFor(FieldType hostType) {
     return row->column;
 }
 
-FieldType HostFieldTypeFor(std::uint8_t serverTypeCode) {
+FieldType HostFieldTypeFor(std::uint8_t serverTypeCode, std::int32_t length) {
+    if (serverTypeCode == kNullableIntegerCode) {
+        if (length == kLongIntegerLength) return FieldType::LongInteger;
+        if (length > kLongIntegerLength) return FieldType::Real;
+    }
     const auto row = std::find_if(kImportTypes.begin(), kImportTypes.end(),
                                   [serverTypeCode](const ImportTypeRow& r) { return r.serverType == serverTypeCode; });
     return row == kImportTypes.end() ? FieldType::Alpha : row->hostType;

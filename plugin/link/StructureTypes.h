@@ -23,8 +23,9 @@ struct ServerColumnType {
 // text is its prefix: the length and ")" follow it.
 std::optional<ServerColumnType> ServerColumnTypeFor(abi::FieldType hostType);
 
-// The host field type of a syscolumns type code; alpha for every code the
-// map does not list.
-abi::FieldType HostFieldTypeFor(std::uint8_t serverTypeCode);
+// The host field type of a syscolumns type code and column length; alpha for
+// every code the map does not list. The nullable integer form (code 38) goes
+// by its length: 1 and 2 bytes integer, 4 bytes long integer, 8 bytes real.
+abi::FieldType HostFieldTypeFor(std::uint8_t serverTypeCode, std::int32_t length);
 
 }  // namespace kivo

@@ -37,7 +37,7 @@ name, number = SybTabSource(conn, 3)
 eq(name, "", "an expression comes from no table")
 eq(number, 0, "table number 0")
 eq(SybColSource(conn, 2), "au_name", "the column behind the alias")
-eq(SybColBrowse(conn, 1), 1, "a table's column can be updated")
+eq(SybColBrowse(conn, 1), 0, "a column of a select without FOR BROWSE cannot be updated through browse mode")
 eq(SybColBrowse(conn, 3), 0, "an expression cannot be updated")
 
 -- The functions FreeTDS does not provide.

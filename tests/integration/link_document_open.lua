@@ -17,33 +17,11 @@ host.var("Pay", "real")
 host.var("Wanted", "longint")
 t.reported()
 
--- ---- the document layout ------------------------------------------------------
-local function le32(n)
-  return string.char(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF, (n >> 24) & 0xFF)
-end
--- A four-character code as stored: its 32-bit number in little-endian order.
-local function code(four) return four:reverse() end
-local function pstr(s) return string.char(#s) .. s end
-local function chunk(id, data)
-  return code(id) .. le32(#data) .. data .. (#data % 2 == 1 and "\0" or "")
-end
-local function group(id, kind, ...)
-  local body = code(kind) .. table.concat({...})
-  return code(id) .. le32(#body) .. body
-end
-local function bind(column, columnType, field, fieldType)
-  return chunk("BIND", pstr(column .. "\t" .. columnType) .. pstr(field .. "\t" .. fieldType))
-end
-
--- Writes a link document into the current folder, with its type and creator.
+-- ---- the document layout (link_support.lua) ------------------------------------
+local code, pstr, chunk, group, bind = t.code, t.pstr, t.chunk, t.group, t.bind
 local written = {}
 local function write_document(name, bytes)
-  local file = assert(io.open(name, "wb"))
-  file:write(bytes)
-  file:close()
-  local info = assert(io.open("." .. name .. ".finf", "wb"))
-  info:write(code("Cont") .. code("KVDB"))
-  info:close()
+  t.write_document(name, bytes)
   written[#written + 1] = name
 end
 

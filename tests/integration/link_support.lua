@@ -128,6 +128,34 @@ function M.people_table()
   })
 end
 
+-- ---- link documents as the plug-in lays them out ------------------------------
+local function le32(n)
+  return string.char(n & 0xFF, (n >> 8) & 0xFF, (n >> 16) & 0xFF, (n >> 24) & 0xFF)
+end
+-- A four-character code as stored: its 32-bit number in little-endian order.
+function M.code(four) return four:reverse() end
+function M.pstr(s) return string.char(#s) .. s end
+function M.chunk(id, data)
+  return M.code(id) .. le32(#data) .. data .. (#data % 2 == 1 and "\0" or "")
+end
+function M.group(id, kind, ...)
+  local body = M.code(kind) .. table.concat({...})
+  return M.code(id) .. le32(#body) .. body
+end
+function M.bind(column, columnType, field, fieldType)
+  return M.chunk("BIND", M.pstr(column .. "\t" .. columnType) .. M.pstr(field .. "\t" .. fieldType))
+end
+
+-- Writes a link document into the current folder, with its type and creator.
+function M.write_document(name, bytes)
+  local file = assert(io.open(name, "wb"))
+  file:write(bytes)
+  file:close()
+  local info = assert(io.open("." .. name .. ".finf", "wb"))
+  info:write(M.code("Cont") .. M.code("KVDB"))
+  info:close()
+end
+
 if not LINK_SUPPORT_AS_LIBRARY then
   print("link_support.lua holds the link scripts' helpers; it loads")
 end

@@ -38,10 +38,19 @@ assert(SybLinkUpdate(arrays, 2, false) == 1, "update of element and row 2")
 assert(t.value(admin, "select name from people where id = 2") == "second, renamed", "row 2 renamed on the server")
 assert(SybLinkUpdate(arrays, 9, false) == 0, "there is no ninth row")
 t.expect_reported({1032}, "a row index beyond the rows read")
--- The update used up remembered row 2, so the rows after it moved down: id 5 is now row 4.
-assert(SybLinkDelete(arrays, 5, false) == 0, "after the update only four rows are remembered")
-t.expect_reported({1032}, "row index 5 after one row was used")
-assert(SybLinkDelete(arrays, 4, false) == 1, "deleting the fifth row read, now row 4")
+-- The update used up remembered row 2: a second write by index 2 is refused
+-- (it must not name row 3), and the rows after it keep their indexes.
+names[2] = "edited 2 again"
+host.set("Names", names)
+assert(SybLinkUpdate(arrays, 2, false) == 0, "row 2 serves one write only")
+t.expect_reported({1032}, "row index 2 after its row was used")
+assert(t.value(admin, "select count(*) from people where name = 'edited 2 again'") == "0",
+  "no server row got the second edit")
+names[4] = "fourth, renamed"
+host.set("Names", names)
+assert(SybLinkUpdate(arrays, 4, false) == 1, "index 4 still names the fourth row read")
+assert(t.value(admin, "select name from people where id = 4") == "fourth, renamed", "row 4 renamed on the server")
+assert(SybLinkDelete(arrays, 5, false) == 1, "deleting the fifth row read by its index")
 assert(t.value(admin, "select count(*) from people where id = 5") == "0", "row 5 is gone")
 
 -- Insert takes every array's element at the element index.

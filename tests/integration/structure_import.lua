@@ -1,6 +1,6 @@
 -- Structure import against tdslite: a host table created from a server
--- table's columns (types by the server's type codes, mandatory from the
--- columns' status), through a login and a connection; a name with a quote;
+-- table's columns (types by the server's type codes and, for nullable
+-- integers, their length; mandatory from the columns' status), through a login and a connection; a name with a quote;
 -- a table that does not exist.
 -- Needs a server: run under tools/with-tdslite.
 local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
@@ -10,7 +10,8 @@ local conn, login = t.connect()
 local function run(sql) t.batch(conn, sql) end
 
 run("create table Goods (Id int not null, Name varchar(40) null, Price float null, Made datetime not null, " ..
-    "Sold bit not null, Qty smallint not null, Memo text null, Pic image null)")
+    "Sold bit not null, Qty smallint not null, Memo text null, Pic image null, " ..
+    "Big int null, Small smallint null, Tiny tinyint null)")
 run("create table [O'Brien] (Note varchar(10) not null)")
 
 eq(SybImportStructure(login, "Goods"), -1, "import through a login")
@@ -24,6 +25,10 @@ local expected = {
   {"Qty", "integer", true},
   {"Memo", "text", false},
   {"Pic", "picture", false},
+  -- nullable integers share one server type code; their length tells them apart
+  {"Big", "longint", false},
+  {"Small", "integer", false},
+  {"Tiny", "integer", false},
 }
 local fields = host.fields("Goods")
 eq(#fields, #expected, "one field per column")

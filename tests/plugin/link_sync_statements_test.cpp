@@ -39,7 +39,8 @@ TEST(LinkSqlTest, ValuesBecomeLiteralsByColumnClassAndUse) {
         {SYBINT4, "", ValueUse::Key, "NULL"},
         {SYBINT4, "1 or 1=1", ValueUse::Update, "\"1 or 1=1\""},
         {SYBFLT8, "2.5", ValueUse::Update, "2.5"},
-        {SYBFLT8, "2.5", ValueUse::Insert, "$2.5"},
+        {SYBFLT8, "2.5", ValueUse::Insert, "2.5"},
+        {SYBREAL, "0.12345678901234568", ValueUse::Insert, "0.12345678901234568"},
         {SYBINTN, "-7", ValueUse::Insert, "-7"},
         {SYBMONEY, "12.25", ValueUse::Update, "$12.25"},
         {SYBMONEY4, "1e3", ValueUse::Key, "$1e3"},
@@ -234,7 +235,7 @@ TEST_F(LinkSyncTest, NextRowRemembersOnlyTheRowJustRead) {
     EXPECT_EQ(CallCount("dbsqlexec"), 2) << "after the end the next call starts a new select";
 }
 
-TEST_F(LinkSyncTest, TheKeyConditionNamesTheTimestampAndKeyAndForgetsTheRow) {
+TEST_F(LinkSyncTest, TheKeyConditionNamesTheTimestampAndKeyAndMarksTheRowUsed) {
     MakeLink("id,code");
     Remember(kAnyRecord, {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x12, 0xAB}, {"7", "\"x\""});
     Remember(10, {}, {"8", ""});
@@ -243,8 +244,11 @@ TEST_F(LinkSyncTest, TheKeyConditionNamesTheTimestampAndKeyAndForgetsTheRow) {
     EXPECT_EQ(RowKeyCondition(context, *record, 2).value_or("<none>"), "timestamp=null and id=8 and code=\"\"")
         << "a zero timestamp is null, an empty key text two quotes";
     std::vector<RememberedRow> rows = RememberedRows(*record);
-    ASSERT_EQ(rows.size(), 2u) << "the row is forgotten";
-    EXPECT_EQ(rows[1].recordNumber, 11) << "the rows after it move down";
+    ASSERT_EQ(rows.size(), 3u) << "the row keeps its place";
+    EXPECT_EQ(rows[1].recordNumber, kUsedRow) << "marked used";
+    EXPECT_FALSE(RowKeyCondition(context, *record, 2).has_value()) << "a used row serves no second write";
+    EXPECT_EQ(RowKeyCondition(context, *record, 3).value_or("<none>"), "timestamp=0x0100000000000000 and id=9 and code=\"z\"")
+        << "index 3 still names the third row";
     EXPECT_EQ(RowKeyCondition(context, *record, 0).value_or("<none>"),
               "timestamp=0x00000000000012AB and id=7 and code=\"x\"")
         << "record number -3 matches any current record";
@@ -273,11 +277,12 @@ TEST_F(LinkSyncTest, UpdateWritesEveryBindingAndChecksTheAffectedRows) {
         Remember(kPeopleRecord, {0xFF, 0, 0, 0, 0, 0, 0, 1}, {"7"});
         EXPECT_EQ(Run(kUpdate, {Handle{link}, Integer{0}, Integer{0}}), c.result) << "count " << c.count;
         EXPECT_EQ(LastStatement(),
-                  "update people set name=\"O\"\"Brien\",salary=12.50,notes=\"it's\" where timestamp=0xFF00000000000001 and id=7");
+                  "update people set name=\"O\"\"Brien\",salary=12.5,notes=\"it's\" where timestamp=0xFF00000000000001 and id=7")
+            << "a real with the digits that give back its double";
         if (c.message != 0) {
             EXPECT_TRUE(AlertShown(c.message)) << "count " << c.count << ": message " << c.message;
         }
-        EXPECT_TRUE(Rows().empty()) << "count " << c.count << ": the remembered row served this update";
+        EXPECT_EQ(Rows().back().recordNumber, kUsedRow) << "count " << c.count << ": the remembered row served this update";
     }
     tb::ClearRecordedAlerts();
     EXPECT_EQ(Run(kUpdate, {Handle{link}, Integer{0}, Integer{0}}), 0);
@@ -349,7 +354,7 @@ TEST_F(LinkSyncTest, UpdateAndDeleteRefuseWithoutARowTheyCanName) {
     EXPECT_TRUE(AlertShown(link::kMsgNoBindings));
 }
 
-TEST_F(LinkSyncTest, InsertTakesArrayElementsAndWritesFloatsAsMoney) {
+TEST_F(LinkSyncTest, InsertTakesArrayElementsAndWritesFloatsAsNumbersWithAllTheirDigits) {
     MakeLink("");
     std::vector<std::uint8_t> longs(4 * 3, 0);
     const std::int32_t second = 55;
@@ -359,7 +364,13 @@ TEST_F(LinkSyncTest, InsertTakesArrayElementsAndWritesFloatsAsMoney) {
     Bind("salary", "[People]Salary", SYBFLT8);
     SetReal("Salary", 3.25);
     EXPECT_EQ(Run(kInsert, {Handle{link}, Integer{2}, Integer{0}}), 1);
-    EXPECT_EQ(LastStatement(), "insert people(id,salary) values (55,$3.25)");
+    EXPECT_EQ(LastStatement(), "insert people(id,salary) values (55,3.25)");
+    SetReal("Salary", 0.123456789);
+    EXPECT_EQ(Run(kInsert, {Handle{link}, Integer{2}, Integer{0}}), 1);
+    EXPECT_EQ(LastStatement(), "insert people(id,salary) values (55,0.123456789)") << "no money literal, no rounding";
+    SetReal("Salary", 0.1);
+    EXPECT_EQ(Run(kInsert, {Handle{link}, Integer{2}, Integer{0}}), 1);
+    EXPECT_EQ(LastStatement(), "insert people(id,salary) values (55,0.10000000000000001)") << "17 significant digits";
     double_->failNth("dbsqlexec", 1);
     EXPECT_EQ(Run(kInsert, {Handle{link}, Integer{2}, Integer{0}}), 0) << "a failed execution";
 }

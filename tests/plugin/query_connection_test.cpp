@@ -36,6 +36,21 @@ TEST_F(ConnectionTest, ServerNameKeepsAtMost62Characters) {
     EXPECT_NE(Calls().find(", \"secret\", 3)"), std::string::npos) << "the password is item 3:\n" << Calls();
 }
 
+TEST_F(ConnectionTest, ReleasingLoginRecordsFreesTheirLoginStructures) {
+    const auto first = static_cast<tb::Handle>(Run(kLogin, {Str{"sa"}, Str{"secret"}, Str{"S1"}}));
+    const auto second = static_cast<tb::Handle>(Run(kLogin, {Str{"sa"}, Str{"secret"}, Str{"S2"}}));
+    ASSERT_NE(first, tb::kNullHandle);
+    ASSERT_NE(second, tb::kNullHandle);
+    ReleaseLoginRecord(context, first);
+    EXPECT_EQ(CallCount("dbloginfree"), 1) << Calls();
+    EXPECT_FALSE(tb::IsValidHandle(first)) << "the record is released";
+    ReleaseAllLoginRecords(context);  // as at shutdown
+    EXPECT_EQ(CallCount("dbloginfree"), 2) << "the second one at shutdown:\n" << Calls();
+    EXPECT_FALSE(tb::IsValidHandle(second));
+    ReleaseAllLoginRecords(context);
+    EXPECT_EQ(CallCount("dbloginfree"), 2) << "each once";
+}
+
 TEST_F(ConnectionTest, OpenBatchRunsRightAfterEveryKindOfOpen) {
     double_->setResult("dbresults", SUCCEED);
     Run(kSetOption, {Integer{1}, Str{"set nocount on"}});

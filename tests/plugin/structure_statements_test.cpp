@@ -52,8 +52,8 @@ TEST(StructureStatements, LookUpsQuoteTheNameAsALiteral) {
 
 TEST(StructureStatements, DropAndImportColumnQueries) {
     EXPECT_EQ(DropTableStatement("Staff_List"), "drop table Staff_List");
-    EXPECT_EQ(ImportColumnsQuery(1234567), "select name, type, status from syscolumns where id=1234567");
-    EXPECT_EQ(ImportColumnsQuery(-5), "select name, type, status from syscolumns where id=-5");
+    EXPECT_EQ(ImportColumnsQuery(1234567), "select name, type, status, length from syscolumns where id=1234567");
+    EXPECT_EQ(ImportColumnsQuery(-5), "select name, type, status, length from syscolumns where id=-5");
 }
 
 TEST(StructureStatements, ServerNamesReplaceEveryBlank) {

@@ -249,7 +249,7 @@ TEST_F(ImportTest, ColumnsBecomeFieldsByTheirTypeCodeAndStatus) {
     EXPECT_EQ(SentTexts(Calls()),
               (std::vector<std::string>{
                   "select id from sysobjects where name = 'Server Table' and (type = \"U\" or type =\"V\")",
-                  "select name, type, status from syscolumns where id=" + std::to_string(ColumnNameAsId())}));
+                  "select name, type, status, length from syscolumns where id=" + std::to_string(ColumnNameAsId())}));
 }
 
 TEST_F(ImportTest, AMissingTableCreatesNothing) {

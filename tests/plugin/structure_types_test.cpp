@@ -68,9 +68,11 @@ TEST(StructureTypes, ServerTypeCodesBecomeHostFieldTypes) {
     const struct {
         int code;
         FieldType type;
+        int length = 2;
     } cases[] = {
         {34, FieldType::Picture},  {35, FieldType::Text},     {175, FieldType::Text},
-        {38, FieldType::Integer},  {48, FieldType::Integer},  {52, FieldType::Integer},
+        {38, FieldType::Integer, 1}, {38, FieldType::Integer, 2}, {38, FieldType::LongInteger, 4},
+        {38, FieldType::Real, 8},    {48, FieldType::Integer},  {52, FieldType::Integer},
         {50, FieldType::Boolean},  {56, FieldType::LongInteger},
         {58, FieldType::Date},     {61, FieldType::Date},     {111, FieldType::Date},
         {59, FieldType::Real},     {60, FieldType::Real},     {62, FieldType::Real},
@@ -82,7 +84,8 @@ TEST(StructureTypes, ServerTypeCodesBecomeHostFieldTypes) {
         {174, FieldType::Alpha},   {176, FieldType::Alpha},   {255, FieldType::Alpha},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(HostFieldTypeFor(static_cast<std::uint8_t>(c.code)), c.type) << "server type code " << c.code;
+        EXPECT_EQ(HostFieldTypeFor(static_cast<std::uint8_t>(c.code), c.length), c.type)
+            << "server type code " << c.code << " of length " << c.length;
 }
 
 }  // namespace

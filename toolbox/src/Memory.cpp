@@ -313,6 +313,8 @@ namespace testing {
 
 void FailNthAllocation(int n) { gFailCountdown.store(n > 0 ? n : 0); }
 
+bool AllocationFailurePending() { return gFailCountdown.load() > 0; }
+
 int LiveHandleCount() {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mutex);

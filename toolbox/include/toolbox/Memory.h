@@ -106,6 +106,8 @@ namespace testing {
 // 0 switches injection off. Counts NewHandle, NewHandleFromBytes, growing
 // SetHandleSize and NewPtr.
 void FailNthAllocation(int n);
+// Whether an allocation failure set with FailNthAllocation is still to come.
+bool AllocationFailurePending();
 int LiveHandleCount();
 }  // namespace testing
 
