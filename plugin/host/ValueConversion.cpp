@@ -301,7 +301,7 @@ Conversion ConvertServerValueChecked(PluginContext& context, std::int16_t server
     const bool isNull = length <= 0 || data == nullptr;
     if (!isNull && *valueClass == ServerClass::Characters && target == FieldType::Alpha) {
         PutCharactersAlpha(data, static_cast<std::size_t>(length), payload, space);
-        return true;
+        return Conversion::Written;
     }
     const HostForms forms = isNull ? NullForms(*valueClass, target)
                                    : Decode(context, *valueClass, serverType, data, length, WantsText(target));
