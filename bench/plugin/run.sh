@@ -9,9 +9,10 @@
 # (medians), and the median and spread of the per-round ratios.
 # Paths: arrays62 and arrays90 (--sizes, default 100k 1M 3M rows), rows
 # (command 10 then command 9, --row-sizes, default 1M), link (command 73 into
-# host records, --link-sizes, default 100k 1M) and trips (--trips one-row
-# batches, default 10,000, with the debug window closed and open). The Perl
-# DBD::Sybase peer joins the array paths when Perl has DBD::Sybase.
+# host records, --link-sizes, default 100k 1M; a second plain peer also saves
+# the rows as SQLite records) and trips (--trips one-row batches, default
+# 10,000, with the debug window closed and open). The Perl DBD::Sybase peer
+# joins command 62 when Perl has DBD::Sybase (Debian libdbd-sybase-perl).
 # --data DIR keeps the benchmark tables between runs.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)

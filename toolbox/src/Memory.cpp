@@ -202,17 +202,7 @@ bool IsValidHandle(Handle h) {
     return heap.blocks.Find(h) != nullptr;
 }
 
-void HLock(Handle h) {
-    Heap& heap = TheHeap();
-    std::lock_guard lock(heap.mutex);
-    Block* block = heap.blocks.Find(h);
-    if (block == nullptr) {
-        SetMemError(nilHandleErr);
-        return;
-    }
-    ++block->lockCount;
-    SetMemError(noErr);
-}
+void HLock(Handle h) { HLockBlock(h); }
 
 void HUnlock(Handle h) {
     Heap& heap = TheHeap();
