@@ -56,6 +56,7 @@ static size_t g_stateCapacity = 0;
 
 static void DropRows(RowState* state, int count) {
     if (count > state->count) count = state->count;
+    if (count <= 0) return;
     for (int i = 0; i < count; ++i) FreeRow(&state->rows[i]);
     memmove(state->rows, state->rows + count, (size_t)(state->count - count) * sizeof *state->rows);
     state->count -= count;

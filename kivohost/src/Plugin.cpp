@@ -26,7 +26,9 @@ std::unique_ptr<Plugin> Plugin::Load(const std::string& path, std::string& error
 }
 
 Plugin::~Plugin() {
+#ifndef KIVO_SANITIZE  // sanitizer builds keep it mapped for the leak check at exit
     if (!keepLoaded_) dlclose(library_);
+#endif
 }
 
 void Plugin::Call(std::int32_t selector, void** params, abi::ResultSlot* result) {

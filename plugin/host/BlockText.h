@@ -24,7 +24,7 @@ inline std::string StrAt(const std::uint8_t* slot) {
 inline void PutStr(std::uint8_t* slot, std::string_view text, std::size_t capacity = kMaxNameLength) {
     const std::size_t length = std::min({text.size(), capacity, kMaxNameLength});
     slot[0] = static_cast<std::uint8_t>(length);
-    std::memcpy(slot + 1, text.data(), length);
+    if (length > 0) std::memcpy(slot + 1, text.data(), length);  // an empty view may hold no address
 }
 
 inline std::string BlockName(const HostBlock& block) { return StrAt(block.bytes.data() + abi::hb::Name); }

@@ -12,7 +12,7 @@ void SetLinkText(std::uint8_t* field, std::size_t size, std::string_view text) {
     const std::size_t length = std::min(text.size(), size - 2);
     std::memset(field, 0, size);
     field[0] = static_cast<std::uint8_t>(length);
-    std::memcpy(field + 1, text.data(), length);
+    if (length > 0) std::memcpy(field + 1, text.data(), length);  // an empty view may hold no address
 }
 
 std::string HandleText(tb::Handle handle) {

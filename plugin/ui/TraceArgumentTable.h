@@ -188,8 +188,12 @@ constexpr bool ArgumentLinesFitTable() {
     const auto& rows = arglines::kArgumentLines;
     for (std::size_t r = 0; r < rows.size(); ++r) {
         if (r > 0 && rows[r - 1].selector >= rows[r].selector) return false;  // sorted, no repeats
-        const CommandSpec* command = FindCommand(rows[r].selector);
-        if (command == nullptr || command->name.empty()) return false;
+        // By index, not by comparing FindCommand's pointer with null: GCC 12
+        // does not evaluate that comparison at compile time under UBSan.
+        const int selector = rows[r].selector;
+        if (selector < kFirstSelector || selector > kLastSelector) return false;
+        const CommandSpec* command = &kCommandTable[static_cast<std::size_t>(selector - kFirstSelector)];
+        if (command->name.empty()) return false;
         for (int i = 0; i < kMaxArgs; ++i) {
             const ArgLine& line = rows[r].lines[static_cast<std::size_t>(i)];
             if (i >= command->argCount()) {

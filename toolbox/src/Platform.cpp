@@ -44,7 +44,11 @@ void* GetProcAddress(LibraryHandle library, const char* name) {
 }
 
 void FreeLibrary(LibraryHandle library) {
+#ifndef KIVO_SANITIZE  // sanitizer builds keep it mapped for the leak check at exit
     if (library != nullptr) ::dlclose(library);
+#else
+    (void)library;
+#endif
 }
 
 bool GetVersionExA(OsVersionInfo* info) {
