@@ -204,14 +204,23 @@ bool IsValidHandle(Handle h) {
 
 void HLock(Handle h) { HLockBlock(h); }
 
+namespace {
+
+// The block behind `h`; nullptr (and MemError nilHandleErr) when it does not
+// resolve. The caller holds the heap's mutex.
+Block* FindBlock(Heap& heap, Handle h) {
+    Block* block = heap.blocks.Find(h);
+    if (block == nullptr) SetMemError(nilHandleErr);
+    return block;
+}
+
+}  // namespace
+
 void HUnlock(Handle h) {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
-    Block* block = heap.blocks.Find(h);
-    if (block == nullptr) {
-        SetMemError(nilHandleErr);
-        return;
-    }
+    Block* block = FindBlock(heap, h);
+    if (block == nullptr) return;
     if (block->lockCount > 0) --block->lockCount;
     SetMemError(noErr);
 }
@@ -233,11 +242,8 @@ std::uint8_t* HandleAddress(Handle h) {
 LockedBlock HLockBlock(Handle h) {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
-    Block* block = heap.blocks.Find(h);
-    if (block == nullptr) {
-        SetMemError(nilHandleErr);
-        return {nullptr, 0};
-    }
+    Block* block = FindBlock(heap, h);
+    if (block == nullptr) return {nullptr, 0};
     ++block->lockCount;
     SetMemError(noErr);
     return {block->bytes.get(), block->size};
