@@ -1,7 +1,9 @@
--- Creates bench_rows (n, name, price, day, qty) with arg[1] rows (default
--- 1,000,000) by doubling: 1,024 rows inserted, then insert-selects that
--- shift the key, then the rows beyond the count deleted.
+-- Creates a table (arg[2], default bench_rows) of columns n, name, price,
+-- day, qty with arg[1] rows (default 1,000,000) by doubling: 1,024 rows
+-- inserted, then insert-selects that shift the key, then the rows beyond the
+-- count deleted.
 local rows = tonumber(arg[1] or "1000000")
+local name = arg[2] or "bench_rows"
 local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
 local conn = SybOpen(login)
 assert(conn ~= 0, "SybOpen")
@@ -11,23 +13,23 @@ local function run(sql)
   while SybResults(conn) == 1 do while SybNextRow(conn) == -1 do end end
 end
 
-run("create table bench_rows (n int, name varchar(20), price float, day datetime, qty smallint)")
+run("create table " .. name .. " (n int, name varchar(20), price float, day datetime, qty smallint)")
 local seed, batch = 1024, {}
 for n = 1, seed do
-  batch[#batch + 1] = string.format("insert bench_rows values (%d, 'row %d', %d.5, '2024-%02d-%02d', %d)",
+  batch[#batch + 1] = string.format("insert " .. name .. " values (%d, 'row %d', %d.5, '2024-%02d-%02d', %d)",
                                     n, n, n, n % 12 + 1, n % 28 + 1, n % 1000)
   if #batch == 128 then run(table.concat(batch, " ")); batch = {} end
 end
 local have = seed
 while have < rows do
-  run(string.format("insert bench_rows select n + %d, name, price + %d, day, qty from bench_rows", have, have))
+  run(string.format("insert %s select n + %d, name, price + %d, day, qty from %s", name, have, have, name))
   have = have * 2
 end
-run(string.format("delete bench_rows where n > %d", rows))
+run(string.format("delete %s where n > %d", name, rows))
 host.var("count", "longint")
-assert(SybCmd(conn, "select count(*) from bench_rows") == 1 and SybSqlExec(conn) == 1 and SybResults(conn) == 1)
+assert(SybCmd(conn, "select count(*) from " .. name) == 1 and SybSqlExec(conn) == 1 and SybResults(conn) == 1)
 SybBind(conn, 1, "count")
 SybNextRow(conn)
 SybCancel(conn)
-print("bench_rows: " .. host.get("count") .. " rows")
+print(name .. ": " .. host.get("count") .. " rows")
 SybClose(conn)

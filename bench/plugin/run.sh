@@ -1,31 +1,48 @@
 #!/usr/bin/env bash
-# run.sh [ROWS] [ROUNDS] [kivohost options...]
-# Builds bench_rows (ROWS rows, default 1,000,000) on a fresh tdslite, then on
-# that same server runs, ROUNDS times (default 3) in turn, command 62 into
-# five host arrays (kivohost) and the plain FreeTDS program. Prints every
-# round, then the best time and the peak memory of each side and their ratios.
+# run.sh [--rounds N] [--sizes "ROWS..."] [--link-sizes "ROWS..."]
+#        [--row-sizes "ROWS..."] [--trips N] [--only "PATH..."] [--data DIR]
+#        [-- kivohost options...]
+# Measures every data path of the plug-in against its plain FreeTDS peer
+# (bench_plain_fetch) on one tdslite, in rounds that alternate which program
+# goes first, and prints one table: the client's CPU time of the measured
+# part (getrusage, user + system), wall time and peak size of each side
+# (medians), and the median and spread of the per-round ratios.
+# Paths: arrays62 and arrays90 (--sizes, default 100k 1M 3M rows), rows
+# (command 10 then command 9, --row-sizes, default 1M), link (command 73 into
+# host records, --link-sizes, default 100k 1M; a second plain peer also saves
+# the rows as SQLite records) and trips (--trips one-row batches, default
+# 10,000, with the debug window closed and open). The Perl DBD::Sybase peer
+# joins command 62 when Perl has DBD::Sybase (Debian libdbd-sybase-perl).
+# --data DIR keeps the benchmark tables between runs.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
 build=${KIVO_BUILD:-$root/build}
-rows=${1:-1000000}
-rounds=${2:-3}
-shift $(( $# > 2 ? 2 : $# ))
-data=$(mktemp -d "${TMPDIR:-/tmp}/kivo-bench.XXXXXX")
-trap 'rm -rf "$data"' EXIT
-export KIVO_BUILD=$build
-"$root/tools/with-tdslite" --data "$data" -- bash -c '
-  set -euo pipefail
-  here=$1; build=$2; rows=$3; rounds=$4; shift 4
-  "$build/bin/kivohost" --ui headless "$@" "$here/make_table.lua" "$rows"
-  for _ in $(seq "$rounds"); do
-    "$build/bin/kivohost" --ui headless "$@" "$here/select_into_arrays.lua"
-    "$build/bin/bench_plain_fetch"
-  done | tee /dev/stderr | awk "
-    { sub(/,/, \"\", \$8); t = \$5 + 0; m = \$8 + 0 }
-    /^plugin:/ { if (!pt || t < pt) pt = t; if (m > pm) pm = m }
-    /^plain:/  { if (!qt || t < qt) qt = t; if (m > qm) qm = m }
-    END {
-      printf \"best plug-in %.3f s, best plain %.3f s, time ratio (plug-in / plain) %.3f\n\", pt, qt, pt / qt
-      printf \"peak plug-in %d kB, peak plain %d kB, memory ratio %.3f\n\", pm, qm, pm / qm
-    }"
-' bash "$root/bench/plugin" "$build" "$rows" "$rounds" "$@"
+rounds=3
+sizes="100000 1000000 3000000"
+link_sizes="100000 1000000"
+row_sizes="1000000"
+trips=10000
+only="arrays62 arrays90 rows link trips"
+data=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --rounds) rounds=$2; shift 2 ;;
+    --sizes) sizes=$2; shift 2 ;;
+    --link-sizes) link_sizes=$2; shift 2 ;;
+    --row-sizes) row_sizes=$2; shift 2 ;;
+    --trips) trips=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    --data) data=$2; shift 2 ;;
+    --) shift; break ;;
+    *) echo "run.sh: unknown option $1" >&2; exit 2 ;;
+  esac
+done
+if [ -z "$data" ]; then
+  data=$(mktemp -d "${TMPDIR:-/tmp}/kivo-bench.XXXXXX")
+  trap 'rm -rf "$data"' EXIT
+fi
+mkdir -p "$data"
+export KIVO_BUILD=$build BENCH_HERE=$here BENCH_DATA=$data BENCH_ROUNDS=$rounds BENCH_SIZES=$sizes \
+  BENCH_LINK_SIZES=$link_sizes BENCH_ROW_SIZES=$row_sizes BENCH_TRIPS=$trips BENCH_ONLY=$only
+"$root/tools/with-tdslite" --data "$data" -- bash "$here/rounds.sh" "$@"

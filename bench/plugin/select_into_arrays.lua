@@ -1,33 +1,24 @@
--- The plug-in side of the array-fetch benchmark: command 62 pours all of
--- bench_rows into five host arrays. Prints the call's time, the peak memory
--- and the memory in use before the call.
-local function uptime()
-  local f = assert(io.open("/proc/uptime"))
-  local seconds = f:read("n")
-  f:close()
-  return seconds
-end
-local function status_kb(field)
-  for line in io.lines("/proc/self/status") do
-    local kb = line:match("^" .. field .. ":%s+(%d+)")
-    if kb then return tonumber(kb) end
-  end
-end
-
-local login = SybLogin(os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER"))
-local conn = SybOpen(login)
-assert(conn ~= 0, "SybOpen")
+-- The plug-in side of the array-fetch benchmark: command 62 (or 90, with the
+-- names in a string array and no row limit) pours all of a table into five
+-- host arrays.  Arguments: TABLE [62|90].
+local M = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "measure.lua")
+local tableName, command = arg[1] or "bench_rows", arg[2] or "62"
+local conn = M.connect()
 host.array("N", "longint")
 host.array("Name", "string", 21)
 host.array("Price", "real")
 host.array("Day", "date")
 host.array("Qty", "integer")
-local before = status_kb("VmRSS")
-local start = uptime()
-local filled = SybSelectIntoArrays(conn, "select n, name, price, day, qty from bench_rows", "N", "Name", "Price", "Day", "Qty")
-local seconds = uptime() - start
-local peak = status_kb("VmHWM")
-assert(filled == 5, "five arrays expected, got " .. tostring(filled))
-print(string.format("plugin: %d rows in %.3f s, peak %d kB (%d kB before the call)", #host.get("Qty"), seconds,
-                    peak, before))
+host.array("Names", "string", 8)
+host.set("Names", {"N", "Name", "Price", "Day", "Qty"})
+local select = "select n, name, price, day, qty from " .. tableName
+M.measure(function()
+  local filled
+  if command == "90" then
+    filled = SybSelectIntoArraysLimit(conn, select, "Names", 0)
+  else
+    filled = SybSelectIntoArrays(conn, select, "N", "Name", "Price", "Day", "Qty")
+  end
+  assert(filled == 5, "five arrays expected, got " .. tostring(filled))
+end, function() return #host.get("Qty") end)
 SybClose(conn)

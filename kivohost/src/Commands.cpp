@@ -54,27 +54,35 @@ struct CallFrame {
     }
 };
 
-std::string Where(const CommandSpec* command, int position) {
-    std::string where = command && !command->name.empty() ? std::string(command->name) : "kivo.call";
-    where += ": argument " + std::to_string(position);
-    if (command && position - 1 < command->argCount()) where += " (" + std::string(command->args[static_cast<std::size_t>(position - 1)].label) + ")";
-    return where;
-}
+// Which argument is being passed, for error messages: composed only when one is raised.
+struct ArgWhere {
+    const CommandSpec* command;
+    int position;
+    const char* note = "";
 
-long long IntegerArg(lua_State* L, int index, long long low, long long high, const std::string& where) {
+    std::string text() const {
+        std::string where = command && !command->name.empty() ? std::string(command->name) : "kivo.call";
+        where += ": argument " + std::to_string(position);
+        if (command && position - 1 < command->argCount())
+            where += " (" + std::string(command->args[static_cast<std::size_t>(position - 1)].label) + ")";
+        return where + note;
+    }
+};
+
+long long IntegerArg(lua_State* L, int index, long long low, long long high, const ArgWhere& where) {
     int isInteger = 0;
     lua_Integer v = lua_type(L, index) == LUA_TNUMBER ? lua_tointegerx(L, index, &isInteger) : 0;
-    if (!isInteger) throw LuaError(where + " must be an integer, not " + luaL_typename(L, index));
-    if (v < low || v > high) throw LuaError(where + " is out of range: " + std::to_string(v));
+    if (!isInteger) throw LuaError(where.text() + " must be an integer, not " + luaL_typename(L, index));
+    if (v < low || v > high) throw LuaError(where.text() + " is out of range: " + std::to_string(v));
     return v;
 }
 
-std::string HostTextArg(lua_State* L, int index, std::size_t max, const std::string& where) {
+std::string HostTextArg(lua_State* L, int index, std::size_t max, const ArgWhere& where) {
     if (lua_type(L, index) != LUA_TSTRING && lua_type(L, index) != LUA_TNUMBER)
-        throw LuaError(where + " must be a string, not " + luaL_typename(L, index));
+        throw LuaError(where.text() + " must be a string, not " + luaL_typename(L, index));
     std::string text = HostText(L, index);
     if (text.size() > max)
-        throw LuaError(where + " is " + std::to_string(text.size()) + " bytes long; at most " + std::to_string(max) + " fit");
+        throw LuaError(where.text() + " is " + std::to_string(text.size()) + " bytes long; at most " + std::to_string(max) + " fit");
     return text;
 }
 
@@ -83,12 +91,12 @@ void PutStr255(std::uint8_t* at, const std::string& text) {
     std::memcpy(at + 1, text.data(), text.size());
 }
 
-void MarshalArg(lua_State* L, int index, ArgShape shape, CallFrame& frame, Host& host, const std::string& where) {
+void MarshalArg(lua_State* L, int index, ArgShape shape, CallFrame& frame, Host& host, const ArgWhere& where) {
     if (shape == ArgShape::Array) {
         // By reference: the plug-in gets the array variable's own record.
         std::string name = HostTextArg(L, index, 255, where);
         Variable* v = host.variables->Find(name);
-        if (v == nullptr) throw LuaError(where + ": no variable or array named " + std::string(lua_tostring(L, index)));
+        if (v == nullptr) throw LuaError(where.text() + ": no variable or array named " + std::string(lua_tostring(L, index)));
         if (frame.used >= Plugin::kArgSlots) throw LuaError("too many arguments");
         frame.params[static_cast<std::size_t>(frame.used++)] = v->record.data();
         return;
@@ -103,14 +111,14 @@ void MarshalArg(lua_State* L, int index, ArgShape shape, CallFrame& frame, Host&
             if (lua_type(L, index) == LUA_TBOOLEAN)
                 p[0] = lua_toboolean(L, index) ? 1 : 0;
             else
-                p[0] = static_cast<std::uint8_t>(IntegerArg(L, index, 0, 1, where + " (a flag: boolean, 0 or 1)"));
+                p[0] = static_cast<std::uint8_t>(IntegerArg(L, index, 0, 1, ArgWhere{where.command, where.position, " (a flag: boolean, 0 or 1)"}));
             break;
         case ArgShape::String:
         case ArgShape::Object: PutStr255(p, HostTextArg(L, index, 255, where)); break;
         case ArgShape::Text: {
             std::string text = HostTextArg(L, index, abi::kMaxTextBlockLength, where);
             storage.text = tb::OwnedHandle(tb::NewHandleFromBytes(text.data(), text.size()));
-            if (!storage.text) throw LuaError(where + ": out of memory for the text");
+            if (!storage.text) throw LuaError(where.text() + ": out of memory for the text");
             abi::Put16(p + abi::kTextBlockLength, static_cast<std::int32_t>(text.size()));
             abi::Put32(p + abi::kTextBlockHandle, storage.text.get());
             break;
@@ -120,7 +128,7 @@ void MarshalArg(lua_State* L, int index, ArgShape shape, CallFrame& frame, Host&
 }
 
 // An argument of a selector the table does not describe: its shape follows the Lua value.
-void MarshalLooseArg(lua_State* L, int index, CallFrame& frame, Host& host, const std::string& where) {
+void MarshalLooseArg(lua_State* L, int index, CallFrame& frame, Host& host, const ArgWhere& where) {
     switch (lua_type(L, index)) {
         case LUA_TNIL:
             if (frame.used >= Plugin::kArgSlots) throw LuaError("too many arguments");
@@ -129,7 +137,7 @@ void MarshalLooseArg(lua_State* L, int index, CallFrame& frame, Host& host, cons
         case LUA_TBOOLEAN: MarshalArg(L, index, ArgShape::Flag, frame, host, where); return;
         case LUA_TNUMBER: MarshalArg(L, index, ArgShape::Long, frame, host, where); return;
         case LUA_TSTRING: MarshalArg(L, index, ArgShape::String, frame, host, where); return;
-        default: throw LuaError(where + " cannot be passed: " + luaL_typename(L, index));
+        default: throw LuaError(where.text() + " cannot be passed: " + luaL_typename(L, index));
     }
 }
 
@@ -137,10 +145,11 @@ std::string TextBlockString(const std::uint8_t* block, const tb::OwnedHandle* gi
     const tb::Handle h = abi::GetU32(block + abi::kTextBlockHandle);
     const int length = abi::Get16(block + abi::kTextBlockLength);
     std::string text;
-    if (tb::IsValidHandle(h) && length > 0) {
-        tb::HandleLock lock(h);
-        text.assign(reinterpret_cast<const char*>(lock.data()),
-                    std::min<std::size_t>(static_cast<std::size_t>(length), tb::GetHandleSize(h)));
+    if (length > 0) {
+        const tb::HandleLock lock(h);
+        if (lock.data() != nullptr)
+            text.assign(reinterpret_cast<const char*>(lock.data()),
+                        std::min<std::size_t>(static_cast<std::size_t>(length), lock.sizeWhenLocked()));
     }
     // A handle the plug-in put in place of the one it was given is the host's to release.
     if (given == nullptr || h != given->get()) tb::DisposeHandle(h);
@@ -160,9 +169,10 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
     int index = firstArg;
     if (command != nullptr) {
         const int count = command->argCount();
+        frame.args.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const kivo::ArgSpec& a = command->args[static_cast<std::size_t>(i)];
-            const std::string where = Where(command, i + 1);
+            const ArgWhere where{command, i + 1};
             if (a.out && a.shape != ArgShape::Text) {  // written by the command, given back after the result
                 frame.add(a.shape).returned = true;
                 continue;
@@ -174,7 +184,7 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
                 for (; index <= top; ++index) MarshalArg(L, index, a.shape, frame, host, where);
                 continue;
             }
-            if (index > top) throw LuaError(where + " is missing");
+            if (index > top) throw LuaError(where.text() + " is missing");
             MarshalArg(L, index++, a.shape, frame, host, where);
             if (a.out) frame.args.back()->returned = true;  // a text passed in and given back as edited
         }
@@ -182,7 +192,7 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
     if (index <= top && !anySelector)
         throw LuaError(std::string(command->name) + " takes " + std::to_string(index - firstArg) + " arguments, got " +
                        std::to_string(top - firstArg + 1));
-    for (; index <= top; ++index) MarshalLooseArg(L, index, frame, host, Where(nullptr, index - firstArg + 1));
+    for (; index <= top; ++index) MarshalLooseArg(L, index, frame, host, ArgWhere{nullptr, index - firstArg + 1});
 
     // The result slot, prefilled so that an untouched slot can be told apart.
     const ResultKind kind = command ? command->result : ResultKind::Number;
@@ -196,6 +206,7 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
     if (kind == ResultKind::Text) slot.text = textResult.data();
 
     host.plugin->Call(selector, frame.params.data(), &slot);
+    host.data->CommitRecords();  // the records the command saved are written
 
     int results = 0;
     const bool pushResult = anySelector || kind != ResultKind::None;

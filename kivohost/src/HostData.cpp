@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 #include "toolbox/Text.h"
 
@@ -138,6 +139,7 @@ int HostData::CreateTable(const std::string& name, const std::vector<FieldDef>& 
             return 0;
         }
     }
+    CommitRecords();
     const int number = TableCount() + 1;
     std::string sql = "BEGIN; CREATE TABLE " + SqlTable(number) + "(record INTEGER PRIMARY KEY AUTOINCREMENT";
     for (std::size_t i = 0; i < fields.size(); ++i) sql += ", " + SqlColumn(i) + " " + SqlColumnType(fields[i].type);
@@ -234,9 +236,15 @@ bool HostData::LoadRecord(HostTable& table, std::int64_t number) {
     return true;
 }
 
-bool HostData::SaveRecord(HostTable& table, std::string& error) {
-    if (table.current == kNoRecord) { error = "table " + table.name + " has no current record"; return false; }
-    const bool isNew = table.current == kNewRecord;
+// The table's INSERT (new record) or UPDATE statement, prepared once and
+// reset for each use; nullptr when it cannot be prepared.
+Statement* HostData::RecordStatement(HostTable& table, bool isNew) {
+    std::unique_ptr<Statement>& kept = isNew ? table.insertRecord : table.updateRecord;
+    if (kept) {
+        sqlite3_reset(kept->get());
+        sqlite3_clear_bindings(kept->get());
+        return kept.get();
+    }
     std::string sql;
     if (isNew) {
         sql = "INSERT INTO " + SqlTable(table.number) + "(";
@@ -251,20 +259,53 @@ bool HostData::SaveRecord(HostTable& table, std::string& error) {
         for (std::size_t i = 0; i < table.fields.size(); ++i) sql += (i ? ", " : "") + SqlColumn(i) + " = ?";
         sql += " WHERE record = ?";
     }
-    Statement st(db_, sql);
-    for (std::size_t i = 0; i < table.fields.size(); ++i)
-        BindValue(st, static_cast<int>(i) + 1, table.fields[i].type, table.values[i]);
-    if (!isNew) st.bind(static_cast<int>(table.fields.size()) + 1, table.current);
-    if (st.step() != SQLITE_DONE) {
+    auto statement = std::make_unique<Statement>(db_, sql);
+    if (!statement->ok()) return nullptr;
+    kept = std::move(statement);
+    return kept.get();
+}
+
+bool HostData::SaveRecord(HostTable& table, std::string& error) {
+    if (table.current == kNoRecord) { error = "table " + table.name + " has no current record"; return false; }
+    const bool isNew = table.current == kNewRecord;
+    Statement* st = RecordStatement(table, isNew);
+    if (st == nullptr) {
         error = "record of " + table.name + " not saved: " + db_.lastError();
         return false;
     }
+    if (!inBatch_) {
+        std::string ignored;
+        inBatch_ = db_.exec("BEGIN", ignored);  // without a batch each record is its own transaction
+    }
+    for (std::size_t i = 0; i < table.fields.size(); ++i)
+        BindValue(*st, static_cast<int>(i) + 1, table.fields[i].type, table.values[i]);
+    if (!isNew) st->bind(static_cast<int>(table.fields.size()) + 1, table.current);
+    const bool saved = st->step() == SQLITE_DONE;
+    if (!saved) error = "record of " + table.name + " not saved: " + db_.lastError();
+    sqlite3_reset(st->get());
+    if (!saved && inBatch_ && sqlite3_get_autocommit(db_.get())) {  // SQLite rolled the whole batch back
+        std::fprintf(stderr, "kivohost: %s; the records saved since the last commit are lost\n", error.c_str());
+        inBatch_ = false;
+        batchRecords_ = 0;
+    }
+    if (inBatch_ && ++batchRecords_ >= kRecordsPerBatch) CommitRecords();
+    if (!saved) return false;
     if (isNew) {
         table.current = sqlite3_last_insert_rowid(db_.get());
         table.selection.push_back(table.current);
     }
     return true;
 }
+
+void HostData::CommitRecords() {
+    if (!inBatch_) return;
+    inBatch_ = false;
+    batchRecords_ = 0;
+    std::string error;
+    if (!db_.exec("COMMIT", error)) std::fprintf(stderr, "kivohost: saved records not written: %s\n", error.c_str());
+}
+
+HostData::~HostData() { CommitRecords(); }
 
 bool HostData::GotoRecord(HostTable& table, std::int64_t number) { return LoadRecord(table, number); }
 

@@ -49,12 +49,16 @@ struct HostTable {
     std::vector<FieldValue> values;        // the current record's fields
     std::vector<std::int64_t> selection;   // record numbers
     std::vector<tb::OwnedHandle> lent;     // data handles lent for the current record
+    std::unique_ptr<Statement> insertRecord, updateRecord;  // prepared on first use, kept
 };
 
 class HostData {
 public:
     // An empty path keeps the database in memory.
     static std::unique_ptr<HostData> Open(const std::string& path, std::string& error);
+    ~HostData();
+    HostData(const HostData&) = delete;
+    HostData& operator=(const HostData&) = delete;
 
     // The new table's number, or 0 with a message.
     int CreateTable(const std::string& name, const std::vector<FieldDef>& fields, std::string& error);
@@ -65,7 +69,12 @@ public:
     std::optional<std::pair<int, int>> ResolveFieldReference(std::string_view reference) const;
 
     void NewRecord(HostTable& table);
+    // Saved records are written in batches, each one transaction: a batch
+    // ends after kRecordsPerBatch records or with CommitRecords, which the
+    // host calls when a plug-in command returns and before it exits.
     bool SaveRecord(HostTable& table, std::string& error);
+    void CommitRecords();
+    static constexpr int kRecordsPerBatch = 10000;
     bool GotoRecord(HostTable& table, std::int64_t number);
     std::int64_t CountRecords(const HostTable& table);
     bool DeleteRecords(HostTable& table, std::string& error);
@@ -94,8 +103,11 @@ private:
         tb::OwnedHandle reference;
     };
     NamedSet* FindSet(tb::Handle reference);
+    Statement* RecordStatement(HostTable& table, bool isNew);
 
     SqliteDb db_;
+    bool inBatch_ = false;
+    int batchRecords_ = 0;
     std::vector<std::unique_ptr<HostTable>> tables_;
     std::map<std::string, NamedSet> sets_;
 };

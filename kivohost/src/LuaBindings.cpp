@@ -5,8 +5,10 @@
 #include "LuaBindings.h"
 
 #include <lua.hpp>
+#include <sys/resource.h>
 
 #include <array>
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -167,7 +169,9 @@ int NewRecord(lua_State* L) {
 int SaveRecord(lua_State* L) {
     return LuaGuard(L, [&] {
         std::string error;
-        if (!H().data->SaveRecord(TableArg(L, 1), error)) throw LuaError("host.save_record: " + error);
+        const bool saved = H().data->SaveRecord(TableArg(L, 1), error);
+        H().data->CommitRecords();
+        if (!saved) throw LuaError("host.save_record: " + error);
         return 0;
     });
 }
@@ -382,6 +386,25 @@ int ProcessList(lua_State* L) {
     });
 }
 
+// The process's own resource use so far: CPU seconds in user and system
+// mode, the peak resident size in kilobytes, and a monotonic clock in
+// seconds (for benchmarks).
+int ResourceUsage(lua_State* L) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<lua_Number>(t.tv_sec) + t.tv_usec / 1e6; };
+    lua_createtable(L, 0, 4);
+    lua_pushnumber(L, std::chrono::duration<lua_Number>(std::chrono::steady_clock::now().time_since_epoch()).count());
+    lua_setfield(L, -2, "clock");
+    lua_pushnumber(L, seconds(usage.ru_utime));
+    lua_setfield(L, -2, "user");
+    lua_pushnumber(L, seconds(usage.ru_stime));
+    lua_setfield(L, -2, "system");
+    lua_pushinteger(L, usage.ru_maxrss);
+    lua_setfield(L, -2, "maxrss");
+    return 1;
+}
+
 // Allocation failures for tests: the Nth toolbox allocation from now fails
 // (0: none), whether that failure is still to come, and the live handles.
 int FailAllocation(lua_State* L) {
@@ -435,6 +458,7 @@ void RegisterHostLibrary(lua_State* L, Host& /*host*/) {
         {"yield", Yield},
         {"processes", ProcessList},
         {"ui_driver", UiDriverName},
+        {"rusage", ResourceUsage},
         {"fail_allocation", FailAllocation},
         {"allocation_failure_pending", AllocationFailurePending},
         {"live_handles", LiveHandles},

@@ -32,9 +32,15 @@ std::string Variables::Canonical(std::string_view hostName) const {
     return std::string(hostName);
 }
 
-Variable* Variables::Find(std::string_view hostName) {
-    auto it = variables_.find(Canonical(hostName));
+Variable* Variables::FindCanonical(std::string_view canonicalName) {
+    auto it = variables_.find(canonicalName);
     return it == variables_.end() ? nullptr : &it->second;
+}
+
+Variable* Variables::Find(std::string_view hostName) {
+    for (const auto& p : prefixes_)
+        if (hostName.substr(0, p.size()) == p) return FindCanonical(Canonical(hostName));
+    return FindCanonical(hostName);
 }
 
 Variable* Variables::FindPrefixed(std::string_view bareName) {
@@ -94,8 +100,8 @@ void Variables::Replace(Variable& variable, const ValueRecord& record) {
 
 Variable& Variables::Store(std::string_view hostName, const ValueRecord& record) {
     std::string name = Canonical(hostName);
-    auto it = variables_.find(name);
-    if (it == variables_.end()) it = variables_.emplace(name, Variable{}).first;
+    auto it = variables_.find(std::string_view(name));
+    if (it == variables_.end()) it = variables_.emplace(std::move(name), Variable{}).first;
     Replace(it->second, record);
     return it->second;
 }

@@ -6,9 +6,10 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "ArrayData.h"
@@ -62,8 +63,14 @@ public:
     static tb::Handle ArrayHandle(const Variable& v) { return kivo::abi::GetU32(v.record.data() + kivo::abi::hv::ArrayHandle); }
 
 private:
+    // Names are looked up as views, without building a string.
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+    };
+    Variable* FindCanonical(std::string_view canonicalName);
     std::vector<tb::Handle> HandlesOf(const ValueRecord& record) const;
-    std::map<std::string, Variable, std::less<>> variables_;
+    std::unordered_map<std::string, Variable, NameHash, std::equal_to<>> variables_;
     std::vector<std::string> prefixes_;
     bool realIs10Bytes_;
 };

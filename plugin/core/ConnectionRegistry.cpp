@@ -28,13 +28,17 @@ Entry ReadEntry(tb::Handle registry, int index) {
             bytes[kEntryEnabled] != 0};
 }
 
-// Index of the connection's entry, or -1.
-int FindEntry(tb::Handle registry, tb::Handle connection) {
+// Index of the connection's entry, or -1; `entry` receives it.
+int FindEntry(tb::Handle registry, tb::Handle connection, Entry* entry = nullptr) {
     if (connection == tb::kNullHandle) return -1;
-    const int count = CountedListCount(registry);
-    for (int i = 0; i < count; ++i)
-        if (ReadEntry(registry, i).connection == connection) return i;
-    return -1;
+    EntryBytes bytes{};
+    const int index = FindCountedListElement(
+        registry, [connection](const std::uint8_t* e) { return abi::GetU32(e + kEntryConnection) == connection; },
+        bytes.data());
+    if (entry != nullptr)
+        *entry = {abi::GetU32(bytes.data() + kEntryLogin), abi::GetU32(bytes.data() + kEntryConnection),
+                  bytes[kEntryEnabled] != 0};
+    return index;
 }
 
 DBPROCESS* RecordDbproc(tb::Handle connection) {
@@ -70,14 +74,15 @@ void UnregisterConnection(PluginContext& context, tb::Handle connection) {
 }
 
 bool IsRegisteredConnection(const PluginContext& context, tb::Handle connection) {
-    const int index = FindEntry(context.connectionRegistry, connection);
-    return index >= 0 && ReadEntry(context.connectionRegistry, index).enabled;
+    Entry entry;
+    return FindEntry(context.connectionRegistry, connection, &entry) >= 0 && entry.enabled;
 }
 
 std::int16_t ConnectionStatus(const PluginContext& context, tb::Handle connection) {
-    const int index = FindEntry(context.connectionRegistry, connection);
+    Entry entry;
+    const int index = FindEntry(context.connectionRegistry, connection, &entry);
     if (index < 0) return kConnectionUnknown;
-    if (!ReadEntry(context.connectionRegistry, index).enabled) return kConnectionBusy;
+    if (!entry.enabled) return kConnectionBusy;
     const DbFunctionTable* db = context.db;
     if (db != nullptr && db->dbisavail != nullptr && !db->dbisavail(RecordDbproc(connection)))
         return kConnectionBusy;

@@ -15,11 +15,16 @@ struct Header {
     std::size_t elementSize = 0;
 };
 
-Header ReadHeader(tb::Handle list) {
-    if (!tb::IsValidHandle(list) || tb::GetHandleSize(list) < kCountedListHeader) return {};
-    tb::HandleLock lock(list);
+// The header of a locked list; empty when the block is gone or too short.
+Header ReadHeader(const tb::HandleLock& lock) {
+    if (lock.data() == nullptr || lock.sizeWhenLocked() < kCountedListHeader) return {};
     return {abi::Get16(lock.data() + kCountOffset),
             static_cast<std::size_t>(abi::GetU16(lock.data() + kSizeOffset))};
+}
+
+Header ReadHeader(tb::Handle list) {
+    const tb::HandleLock lock(list);
+    return ReadHeader(lock);
 }
 
 std::size_t ElementOffset(const Header& header, int index) {
@@ -68,19 +73,31 @@ void RemoveCountedListElement(tb::Handle list, int index) {
 }
 
 bool ReadCountedListElement(tb::Handle list, int index, void* element) {
-    const Header header = ReadHeader(list);
+    const tb::HandleLock lock(list);
+    const Header header = ReadHeader(lock);
     if (!InRange(header, index)) return false;
-    tb::HandleLock lock(list);
     tb::BlockMove(lock.data() + ElementOffset(header, index), element, header.elementSize);
     return true;
 }
 
 bool WriteCountedListElement(tb::Handle list, int index, const void* element) {
-    const Header header = ReadHeader(list);
+    const tb::HandleLock lock(list);
+    const Header header = ReadHeader(lock);
     if (!InRange(header, index)) return false;
-    tb::HandleLock lock(list);
     tb::BlockMove(element, lock.data() + ElementOffset(header, index), header.elementSize);
     return true;
+}
+
+int FindCountedListElement(tb::Handle list, const std::function<bool(const std::uint8_t*)>& matches, void* element) {
+    const tb::HandleLock lock(list);
+    const Header header = ReadHeader(lock);
+    for (int index = 0; index < header.count; ++index) {
+        const std::uint8_t* bytes = lock.data() + ElementOffset(header, index);
+        if (!matches(bytes)) continue;
+        tb::BlockMove(bytes, element, header.elementSize);
+        return index;
+    }
+    return -1;
 }
 
 }  // namespace kivo

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "toolbox/Memory.h"
 
@@ -29,5 +30,10 @@ void RemoveCountedListElement(tb::Handle list, int index);
 // Copies element `index` out of or into the list; false when out of range.
 bool ReadCountedListElement(tb::Handle list, int index, void* element);
 bool WriteCountedListElement(tb::Handle list, int index, const void* element);
+
+// The index of the first element for which `matches` (given the element's
+// bytes) is true, copied into `element`; -1 when none matches. The list is
+// locked once for the whole search.
+int FindCountedListElement(tb::Handle list, const std::function<bool(const std::uint8_t*)>& matches, void* element);
 
 }  // namespace kivo

@@ -20,9 +20,11 @@ bool Fail(PluginContext& context, bool report, int message) {
 }  // namespace
 
 DBPROCESS* CheckConnection(PluginContext& context, tb::Handle handle, bool report) {
-    if (ReadSignature(handle) == kProcSignature && IsRegisteredConnection(context, handle)) {
-        RecordLock<ProcRecord> record(handle);
-        if (record && record->dbproc != nullptr) return record->dbproc;
+    {
+        const RecordLock<ProcRecord> record(handle);  // one lock for the signature and the record
+        if (record && record->signature == kProcSignature && IsRegisteredConnection(context, handle) &&
+            record->dbproc != nullptr)
+            return record->dbproc;
     }
     Fail(context, report, kMsgBadConnectionHandle);
     return nullptr;

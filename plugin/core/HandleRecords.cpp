@@ -7,9 +7,9 @@
 namespace kivo {
 
 std::uint32_t ReadSignature(tb::Handle handle) {
-    if (handle == tb::kNullHandle || !tb::IsValidHandle(handle)) return 0;
-    if (tb::GetHandleSize(handle) < sizeof(std::uint32_t)) return 0;
+    if (handle == tb::kNullHandle) return 0;
     tb::HandleLock lock(handle);
+    if (lock.data() == nullptr || lock.sizeWhenLocked() < sizeof(std::uint32_t)) return 0;
     std::uint32_t signature = 0;
     std::memcpy(&signature, lock.data(), sizeof signature);
     return signature;

@@ -60,7 +60,7 @@ class RecordLock {
 public:
     explicit RecordLock(tb::Handle handle)
         : lock_(handle),
-          record_(tb::IsValidHandle(handle) && tb::GetHandleSize(handle) >= sizeof(Record)
+          record_(lock_.data() != nullptr && lock_.sizeWhenLocked() >= sizeof(Record)
                       ? reinterpret_cast<Record*>(lock_.data())
                       : nullptr) {}
     Record* get() const { return record_; }

@@ -76,7 +76,16 @@ void UnlockData(ArrayTarget& target) {
     target.address = nullptr;
 }
 
+// A locked block grows in place while its buffer has room; only a growth
+// that must move it unlocks it.
 bool ResizeData(ArrayTarget& target, std::size_t bytes) {
+    if (target.address != nullptr) {
+        if (tb::SetHandleSize(target.data, bytes)) {
+            target.capacity = bytes;
+            return true;
+        }
+        if (tb::MemError() != tb::memLockedErr) return false;
+    }
     UnlockData(target);
     const bool resized = tb::SetHandleSize(target.data, bytes);
     LockData(target);
@@ -174,7 +183,8 @@ constexpr SourceValue kFiller{SYBCHAR, &kFillerByte, 1};
 // Appends one element converted from `source`; room for the next 100 elements
 // is made whenever the data is full. False when the data cannot grow or the
 // element's text cannot be stored.
-bool StoreArrayElement(PluginContext& context, ArrayTarget& target, const SourceValue& source) {
+// `realBlock` carries the host's real conversions (the caller's, reused).
+bool StoreArrayElement(PluginContext& context, ArrayTarget& target, const SourceValue& source, HostBlock& realBlock) {
     const auto size = static_cast<std::size_t>(target.elementSize);
     const auto used = static_cast<std::size_t>(target.bytesUsed);
     if (used + size > target.capacity && !ResizeData(target, used + kGrowthElements * size)) return false;
@@ -183,7 +193,7 @@ bool StoreArrayElement(PluginContext& context, ArrayTarget& target, const Source
     if (ConvertServerValueChecked(context, static_cast<std::int16_t>(source.type), source.data, source.length,
                                   target.hostType, element, target.elementSize) == Conversion::NoMemory)
         return false;
-    if (target.hostReals) DoubleToRealElement(context, abi::GetDouble(element), element);
+    if (target.hostReals) DoubleToRealElement(context, abi::GetDouble(element), element, realBlock);
     return true;
 }
 
@@ -219,7 +229,7 @@ public:
         const std::int32_t rowLimit = context_.options.rowLimit;
         std::int32_t steps = 0;
         for (;;) {
-            RowTick(context_);
+            RowTick(context_, tickBlock_);
             const STATUS status = ReadRow(context_, dbproc_);
             if (status == REG_ROW) {
                 if (!storeRow()) return LoopEnd::RowStoreFailed;
@@ -243,7 +253,7 @@ private:
         for (std::size_t c = 0; c < count_; ++c) {
             const int column = static_cast<int>(c + 1);
             const SourceValue source{columnTypes_[c], db_.dbdata(dbproc_, column), db_.dbdatlen(dbproc_, column)};
-            if (!StoreArrayElement(context_, targets_[c], source)) return false;
+            if (!StoreArrayElement(context_, targets_[c], source, realBlock_)) return false;
         }
         ++rows_;
         return true;
@@ -262,7 +272,7 @@ private:
                         ? SourceValue{db_.dbalttype(dbproc_, computeId, alt), db_.dbadata(dbproc_, computeId, alt),
                                       db_.dbadlen(dbproc_, computeId, alt)}
                         : kFiller;
-                stored = StoreArrayElement(context_, targets_[c], source) && stored;
+                stored = StoreArrayElement(context_, targets_[c], source, realBlock_) && stored;
             }
             ++rows_;
         }
@@ -276,6 +286,8 @@ private:
     std::size_t count_;
     std::vector<int> columnTypes_;
     std::int32_t rows_ = 0;
+    HostBlock tickBlock_;  // the loop's own blocks for its row ticks and real conversions
+    HostBlock realBlock_;
 };
 
 // Step 5: element 0 plus `rows` elements (plus the size word).

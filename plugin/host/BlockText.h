@@ -28,6 +28,11 @@ inline void PutStr(std::uint8_t* slot, std::string_view text, std::size_t capaci
 }
 
 inline std::string BlockName(const HostBlock& block) { return StrAt(block.bytes.data() + abi::hb::Name); }
+// The block's name in place, valid until the block's name changes.
+inline std::string_view BlockNameView(const HostBlock& block) {
+    const std::uint8_t* slot = block.bytes.data() + abi::hb::Name;
+    return std::string_view(reinterpret_cast<const char*>(slot + 1), slot[0]);
+}
 inline void SetBlockName(HostBlock& block, std::string_view name) { PutStr(block.data() + abi::hb::Name, name); }
 
 // A name whose first character is "[" names a field, any other a variable.

@@ -11,13 +11,13 @@ namespace kivo {
 namespace {
 
 // Keeps the current resource file and drawing port and makes them current
-// again when the call is over.
+// again when the call is over (when the host changed them).
 class SavedToolboxState {
 public:
     SavedToolboxState() : resFile_(tb::CurResFile()), port_(tb::GetPort()) {}
     ~SavedToolboxState() {
-        tb::SetPort(port_);
-        tb::UseResFile(resFile_);
+        if (tb::GetPort() != port_) tb::SetPort(port_);
+        if (tb::CurResFile() != resFile_) tb::UseResFile(resFile_);
     }
     SavedToolboxState(const SavedToolboxState&) = delete;
     SavedToolboxState& operator=(const SavedToolboxState&) = delete;

@@ -63,8 +63,7 @@ std::size_t DataSizeFor(const ElementLayout& layout, std::int32_t count) {
 }
 
 double RealThroughHost(const PluginContext& context, abi::HostService service, const std::uint8_t* in,
-                       std::uint8_t* out) {
-    HostBlock block;
+                       std::uint8_t* out, HostBlock& block) {
     std::memcpy(block.data() + abi::hb::Real, in, kRealValueBytes);
     CallHost(context, service, block);
     std::memcpy(out, block.data() + abi::hb::Real, kRealValueBytes);
@@ -103,17 +102,23 @@ ArrayHeader ReadArrayHeader(const HostValue& value) {
 double RealElementToDouble(const PluginContext& context, const std::uint8_t* element) {
     if (context.realIs10Bytes) return abi::GetDouble(element);
     std::uint8_t converted[kRealValueBytes];
-    return RealThroughHost(context, abi::HostService::RealToDouble, element, converted);
+    HostBlock block;
+    return RealThroughHost(context, abi::HostService::RealToDouble, element, converted, block);
 }
 
-void DoubleToRealElement(const PluginContext& context, double value, std::uint8_t* element) {
+void DoubleToRealElement(const PluginContext& context, double value, std::uint8_t* element, HostBlock& block) {
     std::uint8_t native[kRealValueBytes];
     abi::PutDouble(native, value);
     if (context.realIs10Bytes) {
         std::memcpy(element, native, kRealValueBytes);  // the last 2 bytes of a 10-byte real are the host's
         return;
     }
-    RealThroughHost(context, abi::HostService::DoubleToReal, native, element);
+    RealThroughHost(context, abi::HostService::DoubleToReal, native, element, block);
+}
+
+void DoubleToRealElement(const PluginContext& context, double value, std::uint8_t* element) {
+    HostBlock block;
+    DoubleToRealElement(context, value, element, block);
 }
 
 std::optional<std::vector<std::uint8_t>> ReadArrayElement(const PluginContext& context, std::int8_t kind,

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/host/CallHost.h"
 #include "plugin/host/HostValue.h"
 #include "toolbox/Memory.h"
 
@@ -35,6 +36,9 @@ std::optional<std::vector<std::uint8_t>> ReadArrayElement(const PluginContext& c
 // HostDoubleToReal in 8-byte mode, the first 8 bytes as they are otherwise.
 double RealElementToDouble(const PluginContext& context, const std::uint8_t* element);
 void DoubleToRealElement(const PluginContext& context, double value, std::uint8_t* element);
+// The same through a block the caller owns and reuses from value to value
+// (only its real slot is written before each call).
+void DoubleToRealElement(const PluginContext& context, double value, std::uint8_t* element, HostBlock& block);
 
 // Empties the named array variable, keeping element 0. Shows alert 1056
 // (not an array), 1041 (no data) or 1042 (memory) and leaves it unchanged.

@@ -60,10 +60,14 @@ void ClearRowSet(const PluginContext& context) {
     CallHost(context, HostService::ClearSet, block);
 }
 
-void RowTick(const PluginContext& context) {
+void RowTick(const PluginContext& context, HostBlock& block) {
     if (context.hostVersion < abi::kHostVersionMethodNumbers) return;
-    HostBlock block;
     CallHost(context, HostService::RowTick, block);
+}
+
+void RowTick(const PluginContext& context) {
+    HostBlock block;
+    RowTick(context, block);
 }
 
 }  // namespace kivo

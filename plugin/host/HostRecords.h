@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "plugin/host/CallHost.h"
+
 namespace kivo {
 
 struct PluginContext;
@@ -27,5 +29,7 @@ void ClearRowSet(const PluginContext& context);
 
 // HostRowTick, once per row-loop iteration (hosts from version 0x0500 only).
 void RowTick(const PluginContext& context);
+// The same through a block the caller owns and reuses from row to row.
+void RowTick(const PluginContext& context, HostBlock& block);
 
 }  // namespace kivo

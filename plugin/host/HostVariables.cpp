@@ -26,9 +26,9 @@ bool StartsWith(std::string_view name, std::string_view prefix) {
 // Calls `prefixed` with the name stripped of the first matching prefix, or
 // `plain` with the name unchanged; the prefix is put back afterwards.
 void RouteByPrefix(const PluginContext& context, HostBlock& block, HostService plain, HostService prefixed) {
-    const std::string name = BlockName(block);
     for (const std::string* prefix : {&context.variablePrefix1, &context.variablePrefix2}) {
-        if (!StartsWith(name, *prefix)) continue;
+        if (!StartsWith(BlockNameView(block), *prefix)) continue;
+        const std::string name = BlockName(block);
         SetBlockName(block, std::string_view(name).substr(prefix->size()));
         CallHost(context, prefixed, block);
         SetBlockName(block, *prefix + BlockName(block));

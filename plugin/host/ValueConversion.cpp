@@ -260,6 +260,18 @@ bool WritePayload(FieldType target, const HostForms& forms, std::uint8_t* payloa
     return true;
 }
 
+// Characters into an alpha target, straight into the payload: the same
+// result as through HostForms (cut to the room, in host characters)
+// without a text in between.
+void PutCharactersAlpha(const std::uint8_t* data, std::size_t length, std::uint8_t* payload, std::int16_t space) {
+    if (space < 1) return;
+    const std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(space) - 1, kMaxAlpha);
+    const std::size_t kept = std::min(length, room);
+    payload[0] = static_cast<std::uint8_t>(kept);
+    std::memcpy(payload + 1, data, kept);
+    ServerToHostText(payload + 1, kept);
+}
+
 // Null: empty texts, zeros, the zero date; a null binary reads "null" as alpha.
 HostForms NullForms(ServerClass valueClass, FieldType target) {
     HostForms forms;
@@ -287,6 +299,10 @@ Conversion ConvertServerValueChecked(PluginContext& context, std::int16_t server
         return Conversion::NotWritten;
     }
     const bool isNull = length <= 0 || data == nullptr;
+    if (!isNull && *valueClass == ServerClass::Characters && target == FieldType::Alpha) {
+        PutCharactersAlpha(data, static_cast<std::size_t>(length), payload, space);
+        return Conversion::Written;
+    }
     const HostForms forms = isNull ? NullForms(*valueClass, target)
                                    : Decode(context, *valueClass, serverType, data, length, WantsText(target));
     return WritePayload(target, forms, payload, space) ? Conversion::Written : Conversion::NoMemory;

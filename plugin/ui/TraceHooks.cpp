@@ -18,38 +18,44 @@ testing::TraceWatcher& Watcher() {
     return watcher;
 }
 
-void Tell(const std::string& event) {
-    if (Watcher()) Watcher()(event);
+// The event text is composed only while a test watches.
+template <typename Compose>
+void Tell(Compose compose) {
+    if (Watcher()) Watcher()(compose());
 }
 
 }  // namespace
 
 void TraceCommandName(PluginContext& context, int selector) {
-    Tell("command " + std::to_string(selector));
+    Tell([&] { return "command " + std::to_string(selector); });
     TraceCommandName(context, TraceOf(context), selector);
 }
 
 void TraceArguments(const CommandCall& call) {
-    Tell("arguments " + std::to_string(call.selector()));
+    Tell([&] { return "arguments " + std::to_string(call.selector()); });
     TraceCommandArguments(call, TraceOf(call.context()));
 }
 
 void TraceResult(const CommandCall& call) {
-    Tell("result " + std::to_string(call.selector()));
+    Tell([&] { return "result " + std::to_string(call.selector()); });
     TraceCommandResult(call, TraceOf(call.context()));
 }
 
 void TraceError(PluginContext& context, tb::Handle connection, int severity, int dberr, int oserr,
                 std::string_view text) {
-    Tell("error " + std::to_string(dberr) + " severity " + std::to_string(severity) + " oserr " +
-         std::to_string(oserr) + " connection " + std::to_string(connection) + " text " + std::string(text));
+    Tell([&] {
+        return "error " + std::to_string(dberr) + " severity " + std::to_string(severity) + " oserr " +
+               std::to_string(oserr) + " connection " + std::to_string(connection) + " text " + std::string(text);
+    });
     TraceClientError(context, TraceOf(context), connection, severity, dberr, oserr, text);
 }
 
 void TraceMessage(PluginContext& context, tb::Handle connection, int msgno, int msgstate, int severity,
                   std::string_view text) {
-    Tell("message " + std::to_string(msgno) + " state " + std::to_string(msgstate) + " severity " +
-         std::to_string(severity) + " connection " + std::to_string(connection) + " text " + std::string(text));
+    Tell([&] {
+        return "message " + std::to_string(msgno) + " state " + std::to_string(msgstate) + " severity " +
+               std::to_string(severity) + " connection " + std::to_string(connection) + " text " + std::string(text);
+    });
     TraceServerMessage(context, TraceOf(context), connection, msgno, msgstate, severity, text);
 }
 

@@ -116,6 +116,39 @@ TEST_F(MemoryTest, LockedBlockStaysPutAndRefusesGrowthThatMoves) {
     EXPECT_TRUE(tb::SetHandleSize(h.get(), 1 << 20)) << "an unlocked block may move";
 }
 
+TEST_F(MemoryTest, GrowthInSmallStepsMovesRarelyAndKeepsContents) {
+    tb::OwnedHandle h(tb::NewHandle(0));
+    std::uint8_t* address = tb::HandleAddress(h.get());
+    int moves = 0;
+    constexpr std::size_t kStep = 100, kSteps = 10000;
+    for (std::size_t step = 1; step <= kSteps; ++step) {
+        ASSERT_TRUE(tb::SetHandleSize(h.get(), step * kStep)) << "step " << step;
+        tb::HandleLock lock(h.get());
+        if (lock.data() != address) ++moves;
+        address = lock.data();
+        lock.data()[step * kStep - 1] = static_cast<std::uint8_t>(step);
+    }
+    EXPECT_LT(moves, 40) << "a block grown 10,000 times moved " << moves << " times";
+    tb::HandleLock lock(h.get());
+    for (std::size_t step = 1; step <= kSteps; ++step)
+        ASSERT_EQ(lock.data()[step * kStep - 1], static_cast<std::uint8_t>(step)) << "byte of step " << step;
+}
+
+TEST_F(MemoryTest, BytesRegrownAfterShrinkingReadAsZeros) {
+    for (const std::size_t size : {std::size_t{64}, std::size_t{1} << 20}) {
+        tb::OwnedHandle h(tb::NewHandle(size));
+        {
+            tb::HandleLock lock(h.get());
+            std::memset(lock.data(), 0xFF, size);
+        }
+        ASSERT_TRUE(tb::SetHandleSize(h.get(), 10));
+        ASSERT_TRUE(tb::SetHandleSize(h.get(), size));
+        tb::HandleLock lock(h.get());
+        for (std::size_t i = 0; i < 10; ++i) ASSERT_EQ(lock.data()[i], 0xFF) << "kept byte " << i;
+        for (std::size_t i = 10; i < size; ++i) ASSERT_EQ(lock.data()[i], 0) << "regrown byte " << i << " of " << size;
+    }
+}
+
 struct AllocationCase {
     const char* name;
     std::function<bool()> allocate;  // true on success

@@ -3,6 +3,7 @@
 // and the delay.
 #include "toolbox/Alerts.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,7 +24,7 @@ struct AlertState {
     std::vector<RecordedAlert> recorded;
     AlertAnswerer answerer;
     std::vector<std::string> debuggerMessages;
-    GrafPtr port = nullptr;
+    std::atomic<GrafPtr> port{nullptr};  // read and written without the mutex
 };
 
 AlertState& TheAlerts() {
@@ -91,17 +92,9 @@ std::vector<std::string> DebuggerMessages() {
     return state.debuggerMessages;
 }
 
-GrafPtr GetPort() {
-    AlertState& state = TheAlerts();
-    std::lock_guard lock(state.mutex);
-    return state.port;
-}
+GrafPtr GetPort() { return TheAlerts().port.load(); }
 
-void SetPort(GrafPtr port) {
-    AlertState& state = TheAlerts();
-    std::lock_guard lock(state.mutex);
-    state.port = port;
-}
+void SetPort(GrafPtr port) { TheAlerts().port.store(port); }
 
 void SysBeep(std::int16_t) {}
 

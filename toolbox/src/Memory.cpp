@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -20,10 +21,28 @@ namespace {
 constexpr std::size_t kMemoryBudget = std::size_t{1} << 30;
 constexpr std::size_t kMaxBlockSize = 0x7FFFFFFF;
 
+// A block's bytes sit in one malloc'd buffer of `capacity` bytes, of which
+// the first `size` are the block's. Growth beyond the capacity reallocates
+// with room to spare (half as much again), so a block grown a little at a
+// time is moved only a logarithmic number of times; large buffers are
+// remapped by the C library rather than copied.
+struct FreeBytes {
+    void operator()(std::uint8_t* p) const { std::free(p); }
+};
 struct Block {
-    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<std::uint8_t, FreeBytes> bytes;
+    std::size_t size = 0;
+    std::size_t capacity = 0;
     std::uint32_t lockCount = 0;
 };
+
+// Room to allocate for a block of `size` bytes that is growing from `capacity`.
+std::size_t GrownCapacity(std::size_t capacity, std::size_t size) {
+    return std::max(size, capacity + capacity / 2);
+}
+
+// Slack above which an unlocked block that shrinks gives its room back.
+constexpr std::size_t kShrinkSlack = 4096;
 
 struct Heap {
     std::mutex mutex;
@@ -55,15 +74,26 @@ bool FitsBudget(const Heap& heap, std::size_t extra) {
     return extra <= kMaxBlockSize && heap.liveBytes + extra <= kMemoryBudget;
 }
 
-// Fills a new block; on failure sets MemError and returns false.
+// Fills a new block (zeros when `bytes` is null); on failure returns false.
 bool FillBlock(Block& block, const void* bytes, std::size_t size) {
-    try {
-        block.bytes.reserve(std::max<std::size_t>(size, 1));  // a non-null address even when empty
-        block.bytes.resize(size);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (bytes != nullptr && size != 0) std::memcpy(block.bytes.data(), bytes, size);
+    const std::size_t room = std::max<std::size_t>(size, 1);  // a non-null address even when empty
+    auto* buffer = static_cast<std::uint8_t*>(bytes != nullptr ? std::malloc(room) : std::calloc(room, 1));
+    if (buffer == nullptr) return false;
+    if (bytes != nullptr && size != 0) std::memcpy(buffer, bytes, size);
+    block.bytes.reset(buffer);
+    block.size = size;
+    block.capacity = room;
+    return true;
+}
+
+// Moves the block's bytes into a buffer of `capacity` bytes; false when
+// memory is short (the block is unchanged then).
+bool Reallocate(Block& block, std::size_t capacity) {
+    auto* buffer = static_cast<std::uint8_t*>(std::realloc(block.bytes.get(), capacity));
+    if (buffer == nullptr) return false;
+    (void)block.bytes.release();
+    block.bytes.reset(buffer);
+    block.capacity = capacity;
     return true;
 }
 
@@ -115,13 +145,14 @@ void DisposeHandle(Handle h) {
         SetMemError(nilHandleErr);
         return;
     }
-    heap.liveBytes -= block->bytes.size();
+    heap.liveBytes -= block->size;
     heap.blocks.Remove(h);
     SetMemError(noErr);
 }
 
 // A locked block may shrink and may grow within the room its buffer already
 // has; growth that needs a new buffer (a move) fails with memLockedErr.
+// Grown bytes read as zeros.
 bool SetHandleSize(Handle h, std::size_t size) {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
@@ -130,27 +161,25 @@ bool SetHandleSize(Handle h, std::size_t size) {
         SetMemError(nilHandleErr);
         return false;
     }
-    const std::size_t old = block->bytes.size();
+    const std::size_t old = block->size;
     if (size > old) {
-        if (block->lockCount > 0 && size > block->bytes.capacity()) {
+        if (block->lockCount > 0 && size > block->capacity) {
             SetMemError(memLockedErr);
             return false;
         }
-        if (InjectedFailure() || !FitsBudget(heap, size - old)) {
+        if (InjectedFailure() || !FitsBudget(heap, size - old) ||
+            (size > block->capacity && !Reallocate(*block, GrownCapacity(block->capacity, size)))) {
             SetMemError(memFullErr);
             return false;
         }
-        try {
-            block->bytes.resize(size);
-        } catch (const std::bad_alloc&) {
-            SetMemError(memFullErr);
-            return false;
-        }
+        std::memset(block->bytes.get() + old, 0, size - old);
         heap.liveBytes += size - old;
     } else {
-        block->bytes.resize(size);
         heap.liveBytes -= old - size;
+        if (block->lockCount == 0 && block->capacity - size > kShrinkSlack)
+            Reallocate(*block, std::max<std::size_t>(size, 1));  // a failed shrink keeps the larger buffer
     }
+    block->size = size;
     SetMemError(noErr);
     return true;
 }
@@ -164,7 +193,7 @@ std::size_t GetHandleSize(Handle h) {
         return 0;
     }
     SetMemError(noErr);
-    return block->bytes.size();
+    return block->size;
 }
 
 bool IsValidHandle(Handle h) {
@@ -173,26 +202,25 @@ bool IsValidHandle(Handle h) {
     return heap.blocks.Find(h) != nullptr;
 }
 
-void HLock(Handle h) {
-    Heap& heap = TheHeap();
-    std::lock_guard lock(heap.mutex);
+void HLock(Handle h) { HLockBlock(h); }
+
+namespace {
+
+// The block behind `h`; nullptr (and MemError nilHandleErr) when it does not
+// resolve. The caller holds the heap's mutex.
+Block* FindBlock(Heap& heap, Handle h) {
     Block* block = heap.blocks.Find(h);
-    if (block == nullptr) {
-        SetMemError(nilHandleErr);
-        return;
-    }
-    ++block->lockCount;
-    SetMemError(noErr);
+    if (block == nullptr) SetMemError(nilHandleErr);
+    return block;
 }
+
+}  // namespace
 
 void HUnlock(Handle h) {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
-    Block* block = heap.blocks.Find(h);
-    if (block == nullptr) {
-        SetMemError(nilHandleErr);
-        return;
-    }
+    Block* block = FindBlock(heap, h);
+    if (block == nullptr) return;
     if (block->lockCount > 0) --block->lockCount;
     SetMemError(noErr);
 }
@@ -208,7 +236,17 @@ std::uint8_t* HandleAddress(Handle h) {
     Heap& heap = TheHeap();
     std::lock_guard lock(heap.mutex);
     Block* block = heap.blocks.Find(h);
-    return block == nullptr ? nullptr : block->bytes.data();
+    return block == nullptr ? nullptr : block->bytes.get();
+}
+
+LockedBlock HLockBlock(Handle h) {
+    Heap& heap = TheHeap();
+    std::lock_guard lock(heap.mutex);
+    Block* block = FindBlock(heap, h);
+    if (block == nullptr) return {nullptr, 0};
+    ++block->lockCount;
+    SetMemError(noErr);
+    return {block->bytes.get(), block->size};
 }
 
 void* NewPtr(std::size_t size) {

@@ -36,7 +36,7 @@ struct OpenResFileRec {
 struct ResourceChain {
     std::mutex mutex;
     std::vector<OpenResFileRec> files;  // most recently opened first
-    RefNum current = kNoResFile;
+    std::atomic<RefNum> current{kNoResFile};  // written under the mutex, read without it
     RefNum nextRef = 1;
 };
 
@@ -188,11 +188,7 @@ void CloseResFile(RefNum ref) {
     SetResError(err);
 }
 
-RefNum CurResFile() {
-    ResourceChain& chain = TheChain();
-    std::lock_guard lock(chain.mutex);
-    return chain.current;
-}
+RefNum CurResFile() { return TheChain().current.load(); }
 
 void UseResFile(RefNum ref) {
     ResourceChain& chain = TheChain();

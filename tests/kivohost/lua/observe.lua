@@ -15,4 +15,12 @@ P.eq(alerts[2].id, 13267, "the second alert")
 host.clear_alerts()
 P.list(host.alerts(), {}, "alerts cleared")
 P.eq(host.trace(), "", "no debug window: no trace text")
+
+-- The process's resource use grows with work and reports a peak size.
+local before = host.rusage()
+local sum = 0
+for i = 1, 2000000 do sum = sum + i % 7 end
+local after = host.rusage()
+assert(after.user + after.system > before.user + before.system, "CPU time grows with work")
+assert(after.maxrss >= before.maxrss and before.maxrss > 0, "the peak size is in kilobytes and never shrinks")
 print("observe ok")

@@ -32,16 +32,27 @@ bool IsHandleLocked(Handle h);
 // block (HandleLock) while they use the address.
 std::uint8_t* HandleAddress(Handle h);
 
-// RAII lock of a handle around access through its address.
+// HLock, HandleAddress and GetHandleSize in one step: {nullptr, 0} (and
+// nothing locked) for an invalid handle.
+struct LockedBlock {
+    std::uint8_t* data;
+    std::size_t size;
+};
+LockedBlock HLockBlock(Handle h);
+
+// RAII lock of a handle around access through its address. A locked block
+// never moves, so the address is taken once, when the lock is taken.
 class HandleLock {
 public:
-    explicit HandleLock(Handle h) : h_(h) { HLock(h_); }
-    ~HandleLock() { HUnlock(h_); }
+    explicit HandleLock(Handle h) : h_(h), block_(HLockBlock(h)) {}
+    ~HandleLock() { if (block_.data != nullptr) HUnlock(h_); }
     HandleLock(const HandleLock&) = delete;
     HandleLock& operator=(const HandleLock&) = delete;
-    std::uint8_t* data() const { return HandleAddress(h_); }
+    std::uint8_t* data() const { return block_.data; }
+    std::size_t sizeWhenLocked() const { return block_.size; }  // the block's size when the lock was taken
 private:
     Handle h_;
+    LockedBlock block_;
 };
 
 // RAII owner of a handle (released unless handed on with release()).
