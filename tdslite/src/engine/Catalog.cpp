@@ -6,6 +6,7 @@
 #include <array>
 
 #include "engine/DateTime.h"
+#include "engine/Exact.h"
 #include "engine/Messages.h"
 #include "engine/Sqlite.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::int32_t kFirstUserObjectId = 1'000'000;
 constexpr int kNullableStatus = 0x08;
+constexpr int kIdentityStatus = 0x80;
 constexpr int kUniqueIndexStatus = 0x02;
 
 struct SystemTable {
@@ -85,17 +87,16 @@ std::string literalSql(const Token& t, const TypeInfo& type)
     switch (t.kind) {
     case TokKind::String: v = SqlValue::ofText(t.text); break;
     case TokKind::Integer: v = SqlValue::ofInt(std::stoll(t.text)); source = BaseType::Int; break;
-    case TokKind::Decimal: v = SqlValue::ofReal(std::stod(t.text)); source = BaseType::Float; break;
-    case TokKind::Money: v = SqlValue::ofReal(std::stod(t.text)); source = BaseType::Money; break;
+    case TokKind::Decimal: case TokKind::Money: v = SqlValue::ofText(t.text); break;
     case TokKind::Binary: v = SqlValue::ofBlob(t.text); source = BaseType::VarBinary; break;
     default:
         if (t.is("null")) return "NULL";
         syntaxNear(t);
     }
-    const SqlValue c = convertValue(v, source, type, -1, true);
+    const SqlValue c = convertValue(v, makeType(source), type, -1, true);
     switch (c.kind) {
     case SqlValue::Kind::Integer: return std::to_string(c.integer);
-    case SqlValue::Kind::Real: return formatNumber(c, BaseType::Float);
+    case SqlValue::Kind::Real: return formatNumber(c, makeType(BaseType::Float));
     case SqlValue::Kind::Text: return quoteText(c.bytes);
     case SqlValue::Kind::Blob: {
         static constexpr char kHex[] = "0123456789ABCDEF";
@@ -180,6 +181,22 @@ TypeInfo parseTypeName(const std::vector<Token>& toks, std::size_t& pos)
         if (toks[pos + 1].kind != TokKind::Integer || !toks[pos + 2].isOp(")")) syntaxNear(toks[pos + 1]);
         type.length = std::max(1, std::stoi(toks[pos + 1].text));
         pos += 3;
+    } else if (type.isDecimal() && toks[pos].isOp("(")) {  // numeric(p [, s])
+        if (toks[pos + 1].kind != TokKind::Integer) syntaxNear(toks[pos + 1]);
+        const int precision = std::stoi(toks[pos + 1].text.substr(0, 3));
+        int scale = 0;
+        pos += 2;
+        if (toks[pos].isOp(",")) {
+            if (toks[pos + 1].kind != TokKind::Integer) syntaxNear(toks[pos + 1]);
+            scale = std::stoi(toks[pos + 1].text.substr(0, 3));
+            pos += 2;
+        }
+        if (!toks[pos].isOp(")")) syntaxNear(toks[pos]);
+        ++pos;
+        if (precision < 1 || precision > kMaxPrecision || scale > precision) {
+            throw SqlError(Msg::BadPrecision, {std::to_string(precision), std::to_string(scale)});
+        }
+        type = makeDecimal(type.base, precision, scale);
     } else if (toks[pos].isOp("(") && facts->base == BaseType::Float) {
         pos += 3;  // float(p)
     }
@@ -226,9 +243,13 @@ std::vector<ColumnDef> parseColumnDefs(const std::vector<Token>& toks, std::size
                 else if (toks[pos].is("default")) { def.defaultSql = literalSql(toks[pos + 1], def.type); pos += 2; }
                 else if (toks[pos].is("primary") && toks[pos + 1].is("key")) { def.primaryKey = true; pos += 2; }
                 else if (toks[pos].is("unique")) { def.unique = true; ++pos; }
-                else if (toks[pos].is("identity") || toks[pos].is("clustered") || toks[pos].is("nonclustered")) { ++pos; }
+                else if (toks[pos].is("identity")) { def.identity = true; ++pos; }
+                else if (toks[pos].is("clustered") || toks[pos].is("nonclustered")) { ++pos; }
                 else if (toks[pos].is("constraint")) { pos += 2; }
                 else syntaxNear(toks[pos]);
+            }
+            if (def.identity && ((!def.type.isInteger() && !(def.type.isDecimal() && def.type.scale == 0)) || def.type.nullable)) {
+                throw SqlError(Msg::BadIdentityType, {def.name});
             }
             if (def.primaryKey || def.unique) {
                 IndexDef idx;
@@ -312,7 +333,7 @@ std::optional<TableInfo> findTable(sqlite3* db, std::string_view schema, std::st
         q.bind(1, info.id);
         if (q.step() == SQLITE_ROW) info.name = q.columnText(0);
     }
-    Stmt cols(db, "SELECT name, colid, status, usertype, length FROM " + quoteIdent(schema) +
+    Stmt cols(db, "SELECT name, colid, status, usertype, length, prec, scale FROM " + quoteIdent(schema) +
                       ".syscolumns WHERE id = ?1 ORDER BY colid");
     cols.bind(1, info.id);
     while (cols.step() == SQLITE_ROW) {
@@ -322,6 +343,12 @@ std::optional<TableInfo> findTable(sqlite3* db, std::string_view schema, std::st
         const TypeFacts* f = findTypeByUserType(static_cast<std::int32_t>(cols.columnInt(3)));
         c.type = makeType(f ? f->base : BaseType::VarChar, (cols.columnInt(2) & kNullableStatus) != 0,
                           static_cast<std::int32_t>(cols.columnInt(4)));
+        if (c.type.isDecimal()) {
+            c.type = makeDecimal(c.type.base, static_cast<int>(cols.columnInt(5)), static_cast<int>(cols.columnInt(6)),
+                                 c.type.nullable);
+        }
+        c.identity = (cols.columnInt(2) & kIdentityStatus) != 0;
+        if (c.identity) info.identityColumn = static_cast<int>(info.columns.size());
         if (c.type.base == BaseType::Timestamp) info.timestampColumn = static_cast<int>(info.columns.size());
         info.columns.push_back(std::move(c));
     }
@@ -359,14 +386,16 @@ void addObjectRow(sqlite3* db, std::int32_t id, std::string_view name, char kind
 
 void addCatalogColumns(sqlite3* db, std::int32_t id, const std::vector<ColumnDef>& defs, int firstColid)
 {
-    Stmt ins(db, "INSERT INTO syscolumns VALUES (?1, 0, ?2, ?3, ?4, ?5, 0, ?6, 0, 0, ?7, NULL, NULL, NULL)");
+    Stmt ins(db, "INSERT INTO syscolumns VALUES (?1, 0, ?2, ?3, ?4, ?5, 0, ?6, 0, 0, ?7, NULL, ?8, ?9)");
     int colid = firstColid;
     for (const ColumnDef& d : defs) {
         sqlite3_reset(ins.get());
         const TypeFacts& f = typeFacts(d.type.base);
-        ins.bind(1, id).bind(2, colid++).bind(3, d.type.nullable ? kNullableStatus : 0);
+        ins.bind(1, id).bind(2, colid++).bind(3, (d.type.nullable ? kNullableStatus : 0) | (d.identity ? kIdentityStatus : 0));
         ins.bind(4, static_cast<std::int64_t>(catalogTypeCode(d.type)));
-        ins.bind(5, f.sized ? d.type.length : f.length).bind(6, f.userType).bind(7, d.name);
+        ins.bind(5, f.sized || d.type.isDecimal() ? d.type.length : f.length).bind(6, f.userType).bind(7, d.name);
+        if (d.type.isDecimal()) ins.bind(8, d.type.precision).bind(9, d.type.scale);
+        else ins.bindNull(8).bindNull(9);
         if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(db)});
     }
 }
@@ -378,7 +407,10 @@ std::int32_t createTable(sqlite3* db, std::string_view name, const std::vector<C
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const ColumnDef& d = defs[i];
         sql += (i ? ", " : "") + quoteIdent(d.name) + " " + sqliteColumnType(d.type);
-        if (!d.type.nullable && d.type.base != BaseType::Timestamp) sql += " NOT NULL";
+        // The identity column is SQLite's row id: inserts without it number
+        // the rows, and a number once given out is never given again.
+        if (d.identity) sql += " PRIMARY KEY AUTOINCREMENT";
+        else if (!d.type.nullable && d.type.base != BaseType::Timestamp) sql += " NOT NULL";
         if (d.defaultSql) sql += " DEFAULT " + *d.defaultSql;
     }
     mustExec(db, sql + ")");

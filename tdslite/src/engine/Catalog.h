@@ -24,6 +24,7 @@ struct ColumnDef {
     std::optional<std::string> defaultSql;  // SQLite literal
     bool primaryKey = false;
     bool unique = false;
+    bool identity = false;
 };
 
 struct IndexDef {
@@ -37,6 +38,7 @@ struct ColumnInfo {
     std::string name;
     std::int32_t colid = 0;
     TypeInfo type;
+    bool identity = false;
 };
 
 struct TableInfo {
@@ -47,6 +49,7 @@ struct TableInfo {
     std::vector<ColumnInfo> columns;
     std::vector<std::string> key;  // columns of the first unique index
     int timestampColumn = -1;      // index into columns
+    int identityColumn = -1;       // index into columns
 
     const ColumnInfo* column(std::string_view columnName) const;
     bool inKey(std::string_view column) const;

@@ -126,6 +126,7 @@ void SessionImpl::throwSqliteError(int rc, const std::string& text)
         const std::size_t dot = what.find('.');
         throw SqlError(Msg::NullNotAllowed, {what.substr(dot + 1), what.substr(0, dot)});
     }
+    if (text == "integer overflow") throw SqlError(Msg::ArithmeticOverflow);
     if (text.rfind("no such column: ", 0) == 0) throw SqlError(Msg::InvalidColumn, {afterPrefix(text, ": ")});
     if (text.rfind("no such table: ", 0) == 0) throw SqlError(Msg::UnknownObject, {afterPrefix(text, ": ")});
     if (text.find("syntax error") != std::string::npos) {
@@ -256,7 +257,7 @@ Flow SessionImpl::dispatch(const Statement& s, ExecContext& ctx)
         if (pos < s.end) {
             const SqlValue v = evaluate(ctx, pos);
             if (pos != s.end) throw SqlError(Msg::Syntax, {ctx.toks[pos].text});
-            ctx.returnStatus = static_cast<std::int32_t>(convertValue(v, guessSource(v), makeType(BaseType::Int)).integer);
+            ctx.returnStatus = static_cast<std::int32_t>(convertValue(v, makeType(guessSource(v)), makeType(BaseType::Int)).integer);
         }
         return Flow::Return;
     }
@@ -294,7 +295,7 @@ bool SessionImpl::condition(ExecContext& ctx, std::size_t begin, std::size_t end
     return step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt.get(), 0) != 0;
 }
 
-void SessionImpl::assignVariable(const std::string& name, const SqlValue& value, BaseType source)
+void SessionImpl::assignVariable(const std::string& name, const SqlValue& value, const TypeInfo& source)
 {
     auto& frame = frames_.back();
     auto it = frame.find(name);
@@ -329,13 +330,13 @@ void SessionImpl::execSet(const Statement& s, ExecContext& ctx)
         TypeInfo type;
         const SqlValue v = evaluate(ctx, pos, &type);
         if (pos != s.end) throw SqlError(Msg::Syntax, {ctx.toks[pos].text});
-        assignVariable(what.text, v, type.base);
+        assignVariable(what.text, v, type);
         return;
     }
     auto numberArg = [&]() -> std::int32_t {
         std::size_t p = pos + 1;
         const SqlValue v = evaluate(ctx, p);
-        return static_cast<std::int32_t>(convertValue(v, guessSource(v), makeType(BaseType::Int)).integer);
+        return static_cast<std::int32_t>(convertValue(v, makeType(guessSource(v)), makeType(BaseType::Int)).integer);
     };
     if (what.is("rowcount")) rowcount_ = std::max(0, numberArg());
     else if (what.is("textsize")) {
@@ -350,13 +351,13 @@ std::string SessionImpl::formatMessageText(ExecContext& ctx, std::size_t& pos, s
 {
     TypeInfo type;
     const SqlValue v = evaluate(ctx, pos, &type);
-    std::string format = convertValue(v, type.base, makeType(BaseType::VarChar, true, 255)).bytes;
+    std::string format = convertValue(v, type, makeType(BaseType::VarChar, true, 255)).bytes;
     std::vector<std::string> args;
     while (pos < end && ctx.toks[pos].isOp(",")) {
         ++pos;
         TypeInfo at;
         const SqlValue a = evaluate(ctx, pos, &at);
-        args.push_back(a.isNull() ? "NULL" : convertValue(a, at.base, makeType(BaseType::VarChar, true, 255)).bytes);
+        args.push_back(a.isNull() ? "NULL" : convertValue(a, at, makeType(BaseType::VarChar, true, 255)).bytes);
     }
     // Sybase place holders: %1! ... %20!
     std::string out;
@@ -401,7 +402,7 @@ void SessionImpl::execRaiserror(const Statement& s, ExecContext& ctx)
         if (ctx.toks[pos].isOp(")")) ++pos;
     } else {
         const SqlValue n = evaluate(ctx, pos);
-        m.number = static_cast<std::int32_t>(convertValue(n, guessSource(n), makeType(BaseType::Int)).integer);
+        m.number = static_cast<std::int32_t>(convertValue(n, makeType(guessSource(n)), makeType(BaseType::Int)).integer);
         if (pos < s.end && ctx.toks[pos].isOp(",")) ++pos;
         if (pos < s.end) m.text = formatMessageText(ctx, pos, s.end);
     }

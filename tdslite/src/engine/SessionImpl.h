@@ -28,7 +28,7 @@ struct Variable {
 struct ProcArg {
     std::string name;        // "@p" or empty when positional
     SqlValue value;
-    BaseType source = BaseType::VarChar;
+    TypeInfo source = makeType(BaseType::VarChar);
     bool output = false;
     std::string callerVariable;  // exec ... @p = @v output: where the value goes back
     bool isDefault = false;
@@ -88,7 +88,7 @@ private:
     void execPrint(const Statement& s, ExecContext& ctx);
     void execRaiserror(const Statement& s, ExecContext& ctx);
     void execUse(const Statement& s, ExecContext& ctx);
-    void assignVariable(const std::string& name, const SqlValue& value, BaseType source);
+    void assignVariable(const std::string& name, const SqlValue& value, const TypeInfo& source);
     std::string formatMessageText(ExecContext& ctx, std::size_t& pos, std::size_t end);
 
     // Running SQLite statements with Sybase's error mapping.

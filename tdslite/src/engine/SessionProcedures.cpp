@@ -29,8 +29,7 @@ SqlValue literalValue(const Token& t, BaseType& source)
     switch (t.kind) {
     case TokKind::String: source = BaseType::VarChar; return SqlValue::ofText(t.text);
     case TokKind::Integer: source = BaseType::Int; return SqlValue::ofInt(std::stoll(t.text));
-    case TokKind::Decimal: source = BaseType::Float; return SqlValue::ofReal(std::stod(t.text));
-    case TokKind::Money: source = BaseType::Money; return SqlValue::ofReal(std::stod(t.text));
+    case TokKind::Decimal: case TokKind::Money: source = BaseType::VarChar; return SqlValue::ofText(t.text);
     case TokKind::Binary: source = BaseType::VarBinary; return SqlValue::ofBlob(t.text);
     case TokKind::Ident:
         if (t.is("null")) return {};
@@ -63,9 +62,9 @@ ProcHeader parseHeader(const std::vector<Token>& toks)
             SqlValue v = literalValue(toks[pos++], source);
             if (negative) {
                 if (v.kind == SqlValue::Kind::Integer) v.integer = -v.integer;
-                else v.real = -v.real;
+                else if (v.kind == SqlValue::Kind::Text) v.bytes.insert(0, "-");
             }
-            p.defaultValue = convertValue(v, source, p.type);
+            p.defaultValue = convertValue(v, makeType(source), p.type);
         }
         if (toks[pos].is("output") || toks[pos].is("out")) { p.output = true; ++pos; }
         h.params.push_back(std::move(p));
@@ -131,7 +130,7 @@ Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
             if (v.kind == TokKind::Variable) a.callerVariable = v.text;
             TypeInfo type;
             a.value = evaluate(ctx, pos, &type);
-            a.source = type.base;
+            a.source = type;
         }
         if (pos < s.end && (toks[pos].is("output") || toks[pos].is("out"))) {
             a.output = true;
@@ -142,7 +141,7 @@ Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
         if (pos < s.end) throw SqlError(Msg::Syntax, {toks[pos].text});
     }
     const std::int32_t status = callProcedure(ctx, name, args, !ctx.inProc, nullptr);
-    if (!statusVariable.empty()) assignVariable(statusVariable, SqlValue::ofInt(status), BaseType::Int);
+    if (!statusVariable.empty()) assignVariable(statusVariable, SqlValue::ofInt(status), makeType(BaseType::Int));
     return Flow::Next;
 }
 
@@ -224,7 +223,7 @@ std::int32_t SessionImpl::callProcedure(ExecContext& ctx, const std::string& nam
             const Variable& v = frames_.back()[header.params[i].name];
             ProcArg& a = args[static_cast<std::size_t>(slot[i])];
             a.value = v.value;
-            a.source = v.type.base;
+            a.source = v.type;
             returned.emplace_back(wireColumn(v.type, header.params[i].name), toWire(v.value, v.type, textsize_));
         }
         frames_.pop_back();
@@ -262,7 +261,7 @@ void SessionImpl::executeRpc(std::string_view procedure, std::vector<RpcParam>& 
         ProcArg a;
         a.name = p.name;
         a.value = fromWire(p.value, p.format);
-        a.source = typeOfWireColumn(p.format).base;
+        a.source = typeOfWireColumn(p.format);
         a.output = p.output;
         args.push_back(std::move(a));
     }

@@ -80,6 +80,14 @@ struct SelectPlan {
     std::string intoTable;
 };
 
+// SQL converting value from source to target through tdsl_conv (style "-1"
+// when none); forStorage as convertValue takes it.
+std::string convSql(const std::string& value, const TypeInfo& source, const TypeInfo& target, std::string_view style,
+                    bool forStorage);
+
+// e's SQL as a REAL value (exact numbers' counts divided by their unit).
+std::string realSql(const SqlExpr& e);
+
 // A table reference "name", "owner.name", "db..name", "db.owner.name".
 struct TableName {
     std::string database;
@@ -116,6 +124,7 @@ private:
     SqlExpr predicate(std::size_t& pos, const Scope& scope);
     SqlExpr additive(std::size_t& pos, const Scope& scope);
     SqlExpr multiplicative(std::size_t& pos, const Scope& scope);
+    SqlExpr arithmetic(const SqlExpr& left, const std::string& op, const SqlExpr& right);
     SqlExpr unary(std::size_t& pos, const Scope& scope);
     SqlExpr primary(std::size_t& pos, const Scope& scope);
     SqlExpr function(std::size_t& pos, const Scope& scope);
@@ -123,6 +132,10 @@ private:
     SqlExpr caseExpr(std::size_t& pos, const Scope& scope);
     SqlExpr subquery(std::size_t& pos, const Scope& scope);
     std::string comparison(const SqlExpr& left, std::string_view op, const SqlExpr& right);
+    // The operands' SQL brought to one footing for comparison when an exact
+    // number is among them: counts at the largest scale, or REAL values when
+    // a float takes part.
+    std::vector<std::string> alignNumbers(const std::vector<const SqlExpr*>& operands);
     std::string asDateOperand(const SqlExpr& e);
     std::string bindValue(const SqlValue& v);
     std::size_t matchingParen(std::size_t open) const;
