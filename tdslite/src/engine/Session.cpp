@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "engine/Exact.h"
 #include "engine/SqlFunctions.h"
 
 namespace tdslite::engine {
@@ -67,7 +68,8 @@ std::optional<std::pair<TypeInfo, SqlValue>> SessionImpl::global(std::string_vie
     if (n == "spid") return std::make_pair(makeType(BaseType::SmallInt), SqlValue::ofInt(spid_));
     if (n == "textsize") return intValue(textsize_);
     if (n == "nestlevel") return intValue(nestLevel_);
-    if (n == "identity" || n == "sqlstatus" || n == "procid" || n == "char_convert") return intValue(0);
+    if (n == "identity") return std::make_pair(makeDecimal(BaseType::Numeric, kMaxPrecision, 0), SqlValue::ofInt(identity_));
+    if (n == "sqlstatus" || n == "procid" || n == "char_convert") return intValue(0);
     if (n == "isolation") return intValue(1);
     if (n == "maxcharlen") return intValue(1);
     if (n == "version") return text(std::string(kVersion), kVersionLength);
@@ -342,7 +344,17 @@ void SessionImpl::execSet(const Statement& s, ExecContext& ctx)
     else if (what.is("textsize")) {
         const std::int32_t n = numberArg();
         textsize_ = n <= 0 ? 32768 : n;
-    } else if (what.is("nocount")) nocount_ = ctx.toks[pos + 1].is("on");
+    } else if (what.is("nocount")) {
+        nocount_ = ctx.toks[pos + 1].is("on");
+    } else if (what.is("identity_insert")) {
+        std::size_t p = pos + 1;
+        std::vector<SqlValue> binds;
+        Translator tr(ctx.toks, *this, binds);
+        const ScopeTable table = tr.resolveTable(parseTableName(ctx.toks, p), "");
+        if (!ctx.toks[p].is("on") && !ctx.toks[p].is("off")) throw SqlError(Msg::Syntax, {ctx.toks[p].text});
+        if (ctx.toks[p].is("on")) identityInsert_.insert(table.info.id);
+        else identityInsert_.erase(table.info.id);
+    }
     // Every other option (quoted_identifier, ansinull, chained, dateformat, transaction
     // isolation level, ...) is accepted and has no effect here.
 }

@@ -175,6 +175,40 @@ void SessionImpl::createProcedureStmt(ExecContext& ctx, std::size_t pos, std::si
     sp.commit();
 }
 
+void SessionImpl::selectInto(const SelectPlan& plan, const std::vector<SqlValue>& binds, ExecContext&)
+{
+    if (trancount_ > 0) throw SqlError(Msg::NotAllowedInTran, {"SELECT INTO"});
+    if (!plan.intoDatabase.empty() && !iequals(plan.intoDatabase, dbName_)) {
+        throw SqlError(Msg::UnknownObject, {plan.intoDatabase + ".." + plan.intoTable});
+    }
+    const std::string& name = plan.intoTable;
+    if (findObject(db_.get(), "main", name)) throw SqlError(Msg::ObjectExists, {name});
+    std::vector<ColumnDef> defs;
+    std::string names, items;
+    for (std::size_t i = 0; i < plan.columns.size(); ++i) {
+        const OutputColumn& c = plan.columns[i];
+        if (c.meta.hidden) continue;
+        ColumnDef d;
+        d.name = c.meta.name.empty() ? "col" + std::to_string(i + 1) : c.meta.name;
+        d.type = c.type;
+        d.identity = c.meta.identity;
+        if (d.type.base == BaseType::Timestamp) d.type = makeType(BaseType::VarBinary, d.type.nullable, 8);
+        for (const ColumnDef& other : defs) {
+            if (iequals(other.name, d.name)) throw SqlError(Msg::DuplicateColumn, {d.name, name});
+        }
+        names += (names.empty() ? "" : ", ") + quoteIdent(d.name);
+        items += (items.empty() ? "" : ", ") + std::string("c") + std::to_string(i + 1);
+        defs.push_back(std::move(d));
+    }
+    StatementSavepoint sp(db_.get());
+    createTable(db_.get(), name, defs, 'U');
+    std::string sql = "INSERT INTO " + quoteIdent(name) + " (" + names + ") SELECT " + items + " FROM (" + plan.sql + ")";
+    if (rowcount_ > 0) sql += " LIMIT " + std::to_string(rowcount_);
+    run(sql, binds);
+    lastRowcount_ = sqlite3_changes(db_.get());
+    sp.commit();
+}
+
 void SessionImpl::createDatabaseStmt(ExecContext& ctx, std::size_t pos, std::size_t)
 {
     const Token& t = ctx.toks[pos];

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -124,6 +125,8 @@ private:
     void createViewStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
     void createProcedureStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
     void createDatabaseStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
+    // select ... into table: a new table of the select list's columns, filled with its rows.
+    void selectInto(const SelectPlan& plan, const std::vector<SqlValue>& binds, ExecContext& ctx);
 
     // SessionProcedures.cpp
     Flow execExec(const Statement& s, ExecContext& ctx);
@@ -153,6 +156,8 @@ private:
     std::vector<std::string> savepoints_;
 
     std::int32_t lastRowcount_ = 0;
+    std::int64_t identity_ = 0;                 // @@identity
+    std::set<std::int32_t> identityInsert_;     // tables with set identity_insert on
     std::int32_t lastError_ = 0;
     int nestLevel_ = 0;
     std::vector<std::map<std::string, Variable>> frames_;

@@ -85,7 +85,13 @@ Flow SessionImpl::execSelect(const Statement& s, ExecContext& ctx)
     std::vector<SqlValue> binds;
     Translator tr(ctx.toks, *this, binds);
     const SelectPlan plan = tr.select(s.begin, s.end, nullptr);
-    if (!plan.intoTable.empty()) throw SqlError(Msg::Syntax, {"into"});
+    if (!plan.intoTable.empty()) {
+        binds.clear();
+        selectInto(tr.select(s.begin, s.end, nullptr, true), binds, ctx);
+        done(ctx, kDoneFinal, lastRowcount_, true);
+        lastError_ = 0;
+        return Flow::Next;
+    }
     const Flow f = streamSelect(plan, binds, ctx);
     if (f == Flow::Next) lastError_ = 0;
     return f;

@@ -390,6 +390,7 @@ SqlValue convertValue(const SqlValue& v, const TypeInfo& source, const TypeInfo&
         }
         if (s.size() > limit) s.resize(limit);
         if (forStorage && target.base != BaseType::Text) s = rtrim(std::move(s));
+        if (forStorage && target.base == BaseType::Text && s.empty()) s.assign(1, ' ');  // Sybase keeps one blank
         return SqlValue::ofText(std::move(s));
     }
     case BaseType::Binary: case BaseType::VarBinary: case BaseType::Image: case BaseType::Timestamp: {

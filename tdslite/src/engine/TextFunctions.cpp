@@ -1,6 +1,6 @@
 // The character functions that work on the bytes of ISO 8859-1 text, as the
 // server's characters are (SQLite's own ones count UTF-8 characters): left,
-// right, stuff, reverse, soundex, ascii, patindex; and datename and power.
+// right, stuff, reverse, soundex, ascii, char, patindex; and datename and power.
 #include <sqlite3.h>
 
 #include <array>
@@ -98,6 +98,16 @@ void soundexFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     out.resize(4, '0');
     textResult(ctx, out);
+}
+
+// char(n): the character with code n (0..255), NULL otherwise.
+void charFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (anyNull(argc, argv)) return sqlite3_result_null(ctx);
+    const std::int64_t n = sqlite3_value_int64(argv[0]);
+    if (n < 0 || n > 255) return sqlite3_result_null(ctx);
+    const char c = static_cast<char>(n);
+    sqlite3_result_text(ctx, &c, 1, SQLITE_TRANSIENT);
 }
 
 void asciiFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -205,7 +215,7 @@ void registerTextFunctions(sqlite3* db)
         {"tdsl_stuff", 4, stuffFunction},       {"tdsl_reverse", 1, reverseFunction},
         {"tdsl_soundex", 1, soundexFunction},   {"tdsl_ascii", 1, asciiFunction},
         {"tdsl_patindex", 2, patindexFunction}, {"tdsl_datename", 2, datenameFunction},
-        {"tdsl_power", 2, powerFunction},
+        {"tdsl_power", 2, powerFunction},       {"tdsl_char", 1, charFunction},
     };
     for (const Entry& e : kEntries) sqlite3_create_function(db, e.name, e.args, kPure, nullptr, e.fn, nullptr, nullptr);
 }

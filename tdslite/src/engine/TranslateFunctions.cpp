@@ -269,7 +269,7 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
     }
     if (is("char")) {
         auto a = args(1);
-        e.sql = "char(" + a[0].sql + ")";
+        e.sql = "tdsl_char(" + a[0].sql + ")";
         e.type = makeType(BaseType::VarChar, true, 1);
         return e;
     }

@@ -82,10 +82,15 @@ SelectPlan Translator::select(std::size_t pos, std::size_t end, const Scope* par
     Scope scope;
     scope.parent = parent;
     std::string fromSql;
-    if (cl.from != kNone) fromSql = fromClause(cl.from + 1, cl.after(cl.from), scope);
+    if (cl.from != kNone) {
+        if (cl.after(cl.from) == cl.from + 1) syntax(cl.from + 1);  // "from where"
+        fromSql = fromClause(cl.from + 1, cl.after(cl.from), scope);
+    }
     if (cl.into != kNone) {
         std::size_t p = cl.into + 1;
-        plan.intoTable = parseTableName(toks_, p).name;
+        const TableName into = parseTableName(toks_, p);
+        plan.intoTable = into.name;
+        plan.intoDatabase = into.database;
         if (p != cl.after(cl.into)) syntax(p);
     }
 
@@ -104,7 +109,8 @@ SelectPlan Translator::select(std::size_t pos, std::size_t end, const Scope* par
             oc.meta.table = e.table->info.name;
             oc.meta.baseColumn = e.column->name;
             oc.meta.key = e.table->info.inKey(e.column->name);
-            oc.meta.updatable = e.table->info.kind == 'U' && e.column->type.base != BaseType::Timestamp;
+            oc.meta.updatable = e.table->info.kind == 'U' && e.column->type.base != BaseType::Timestamp && !e.column->identity;
+            oc.meta.identity = e.column->identity;
             oc.objectId = e.table->info.id;
             oc.colid = e.column->colid;
         }
@@ -157,7 +163,11 @@ SelectPlan Translator::select(std::size_t pos, std::size_t end, const Scope* par
             }
             addColumn(exprs.back(), label, "");
         }
-        if (pos < listEnd && toks_[pos].isOp(",")) { ++pos; continue; }
+        if (pos < listEnd && toks_[pos].isOp(",")) {
+            if (++pos < listEnd) continue;
+            if (toks_[pos].kind == TokKind::End || !isReservedWord(toks_[pos])) syntax(pos - 1);  // "select 1,"
+            syntax(pos);
+        }
         if (pos < listEnd) syntax(pos);
     }
     if (plan.columns.empty()) syntax(pos);

@@ -174,9 +174,9 @@ TableName parseTableName(const std::vector<Token>& toks, std::size_t& pos)
 {
     std::vector<std::string> parts;
     if (toks[pos].kind != TokKind::Ident) {
-        throw SqlError(toks[pos].kind == TokKind::End ? Msg::Syntax : Msg::Syntax,
-                       {toks[pos].kind == TokKind::End ? "end of batch" : toks[pos].text});
+        throw SqlError(Msg::Syntax, {toks[pos].kind == TokKind::End ? "end of batch" : toks[pos].text});
     }
+    if (isReservedWord(toks[pos])) throw SqlError(Msg::SyntaxKeyword, {toks[pos].text});
     parts.push_back(toks[pos++].text);
     while (toks[pos].isOp(".")) {
         ++pos;
@@ -202,7 +202,7 @@ void Translator::syntax(std::size_t pos) const
 {
     const Token& t = toks_[pos];
     if (t.kind == TokKind::End) throw SqlError(Msg::Syntax, {"end of batch"});
-    throw SqlError(isStatementKeyword(t) ? Msg::SyntaxKeyword : Msg::Syntax, {t.text});
+    throw SqlError(isReservedWord(t) ? Msg::SyntaxKeyword : Msg::Syntax, {t.text});
 }
 
 void Translator::expect(std::size_t& pos, std::string_view op)

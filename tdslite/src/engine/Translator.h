@@ -77,7 +77,8 @@ struct SelectPlan {
     std::vector<ComputePlan> computes;
     std::vector<std::uint8_t> orderBy;  // 1-based select-list columns of the order by list
     bool assignment = false;
-    std::string intoTable;
+    std::string intoTable;      // select ... into [db..]table
+    std::string intoDatabase;
 };
 
 // SQL converting value from source to target through tdsl_conv (style "-1"
