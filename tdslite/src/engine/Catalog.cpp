@@ -45,6 +45,8 @@ constexpr std::array kSystemTables{
                 false},
     SystemTable{6, "syscomments",
                 "id int, number smallint, colid smallint, texttype smallint, language smallint, text text null", false},
+    SystemTable{10, "sysusers",
+                "suid smallint, uid smallint, gid smallint, name varchar(30), environ varchar(255) null", false},
     SystemTable{30, "sysdatabases",
                 "name varchar(30), dbid smallint, suid smallint, mode smallint, status smallint, version smallint, "
                 "crdate datetime, dumptrdate datetime null",
@@ -72,6 +74,8 @@ constexpr std::array kExtraTypes{
     ExtraType{15, SybType::DateTimeN, 8, "datetimn"},
     ExtraType{17, SybType::MoneyN, 8, "moneyn"},
     ExtraType{18, SybType::VarChar, 30, "sysname"},
+    ExtraType{24, SybType::Char, 255, "nchar"},
+    ExtraType{25, SybType::VarChar, 255, "nvarchar"},
 };
 
 [[noreturn]] void syntaxNear(const Token& t)
@@ -271,10 +275,10 @@ std::vector<ColumnDef> parseColumnDefs(const std::vector<Token>& toks, std::size
 
 void initDatabase(sqlite3* db, bool isMaster)
 {
-    if (findObject(db, "main", "sysobjects")) return;
+    const bool fresh = !findObject(db, "main", "sysobjects");
     std::vector<std::pair<const SystemTable*, std::vector<ColumnDef>>> tables;
     for (const SystemTable& st : kSystemTables) {
-        if (st.masterOnly && !isMaster) continue;
+        if ((st.masterOnly && !isMaster) || (!fresh && findObject(db, "main", st.name))) continue;
         auto toks = tokenize(st.columns);
         std::vector<IndexDef> none;
         std::vector<ColumnDef> defs = parseColumnDefs(*toks, 0, toks->size() - 1, none);
@@ -285,12 +289,18 @@ void initDatabase(sqlite3* db, bool isMaster)
         mustExec(db, sql + ")");
         tables.emplace_back(&st, std::move(defs));
     }
-    mustExec(db, "CREATE INDEX \"sysobjects.ncsysobjects\" ON sysobjects(name); "
-                 "CREATE INDEX \"syscolumns.csyscolumns\" ON syscolumns(id, colid)");
+    if (fresh) {
+        mustExec(db, "CREATE INDEX \"sysobjects.ncsysobjects\" ON sysobjects(name); "
+                     "CREATE INDEX \"syscolumns.csyscolumns\" ON syscolumns(id, colid)");
+    }
     for (const auto& [st, defs] : tables) {
         addObjectRow(db, st->id, st->name, 'S');
         addCatalogColumns(db, st->id, defs, 1);
+        if (st->name == "sysusers") {
+            mustExec(db, "INSERT INTO sysusers VALUES (1, 1, 0, 'dbo', NULL), (-2, 0, 0, 'public', NULL)");
+        }
     }
+    if (!fresh) return;
     Stmt ins(db, "INSERT INTO systypes VALUES (1, ?1, ?2, ?3, ?4, ?5, 0, 0, ?6, NULL, NULL, NULL)");
     auto addType = [&](std::int16_t userType, bool variable, bool allowNulls, SybType code, std::int32_t length,
                        std::string_view name) {
@@ -369,24 +379,25 @@ std::optional<TableInfo> findTable(sqlite3* db, std::string_view schema, std::st
     return info;
 }
 
-std::int32_t nextObjectId(sqlite3* db)
+std::int32_t nextObjectId(sqlite3* db, std::string_view schema)
 {
-    Stmt q(db, "SELECT max(id) FROM sysobjects");
+    Stmt q(db, "SELECT max(id) FROM " + quoteIdent(schema) + ".sysobjects");
     std::int64_t next = kFirstUserObjectId;
     if (q.step() == SQLITE_ROW && !q.columnIsNull(0)) next = std::max<std::int64_t>(next, q.columnInt(0) + 1);
     return static_cast<std::int32_t>(next);
 }
 
-void addObjectRow(sqlite3* db, std::int32_t id, std::string_view name, char kind)
+void addObjectRow(sqlite3* db, std::int32_t id, std::string_view name, char kind, std::string_view schema)
 {
-    Stmt ins(db, "INSERT INTO sysobjects VALUES (?1, ?2, 1, ?3, 0, 0, 0, ?4, 0, 0, 0, 0)");
+    Stmt ins(db, "INSERT INTO " + quoteIdent(schema) + ".sysobjects VALUES (?1, ?2, 1, ?3, 0, 0, 0, ?4, 0, 0, 0, 0)");
     ins.bind(1, name).bind(2, id).bind(3, std::string(1, kind)).bind(4, canonicalText(currentTime()));
     if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(db)});
 }
 
-void addCatalogColumns(sqlite3* db, std::int32_t id, const std::vector<ColumnDef>& defs, int firstColid)
+void addCatalogColumns(sqlite3* db, std::int32_t id, const std::vector<ColumnDef>& defs, int firstColid,
+                       std::string_view schema)
 {
-    Stmt ins(db, "INSERT INTO syscolumns VALUES (?1, 0, ?2, ?3, ?4, ?5, 0, ?6, 0, 0, ?7, NULL, ?8, ?9)");
+    Stmt ins(db, "INSERT INTO " + quoteIdent(schema) + ".syscolumns VALUES (?1, 0, ?2, ?3, ?4, ?5, 0, ?6, 0, 0, ?7, NULL, ?8, ?9)");
     int colid = firstColid;
     for (const ColumnDef& d : defs) {
         sqlite3_reset(ins.get());
@@ -401,9 +412,9 @@ void addCatalogColumns(sqlite3* db, std::int32_t id, const std::vector<ColumnDef
 }
 
 std::int32_t createTable(sqlite3* db, std::string_view name, const std::vector<ColumnDef>& defs, char kind,
-                         std::int32_t id)
+                         std::int32_t id, std::string_view schema)
 {
-    std::string sql = "CREATE TABLE " + quoteIdent(name) + " (";
+    std::string sql = "CREATE TABLE " + quoteIdent(schema) + "." + quoteIdent(name) + " (";
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const ColumnDef& d = defs[i];
         sql += (i ? ", " : "") + quoteIdent(d.name) + " " + sqliteColumnType(d.type);
@@ -414,9 +425,9 @@ std::int32_t createTable(sqlite3* db, std::string_view name, const std::vector<C
         if (d.defaultSql) sql += " DEFAULT " + *d.defaultSql;
     }
     mustExec(db, sql + ")");
-    if (id == 0) id = nextObjectId(db);
-    addObjectRow(db, id, name, kind);
-    addCatalogColumns(db, id, defs, 1);
+    if (id == 0) id = nextObjectId(db, schema);
+    addObjectRow(db, id, name, kind, schema);
+    addCatalogColumns(db, id, defs, 1, schema);
     return id;
 }
 
@@ -429,34 +440,35 @@ void createIndex(sqlite3* db, const TableInfo& table, const IndexDef& index)
         cols += (i ? ", " : "") + quoteIdent(c->name);
         list += (i ? "," : "") + c->name;
     }
+    const std::string schema = quoteIdent(table.schema) + ".";
     {
-        Stmt q(db, "SELECT 1 FROM sysindexes WHERE id = ?1 AND name = ?2");
+        Stmt q(db, "SELECT 1 FROM " + schema + "sysindexes WHERE id = ?1 AND name = ?2");
         q.bind(1, table.id).bind(2, index.name);
         if (q.step() == SQLITE_ROW) throw SqlError(Msg::IndexExists, {table.name, index.name});
     }
     std::string err;
     const std::string sql = std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
-                            quoteIdent(sqliteIndexName(table.name, index.name)) + " ON " + quoteIdent(table.name) +
+                            schema + quoteIdent(sqliteIndexName(table.name, index.name)) + " ON " + quoteIdent(table.name) +
                             " (" + cols + ")";
     if (execSql(db, sql, &err) != SQLITE_OK) {
         if (err.find("UNIQUE") != std::string::npos) throw SqlError(Msg::DuplicateKey, {table.name, index.name});
         throw SqlError(Msg::EngineFailure, {err});
     }
-    Stmt next(db, "SELECT max(indid) FROM sysindexes WHERE id = ?1");
+    Stmt next(db, "SELECT max(indid) FROM " + schema + "sysindexes WHERE id = ?1");
     next.bind(1, table.id);
     std::int64_t indid = 2;
     if (next.step() == SQLITE_ROW && !next.columnIsNull(0)) indid = std::max<std::int64_t>(2, next.columnInt(0) + 1);
     if (index.clustered) indid = 1;
-    Stmt ins(db, "INSERT INTO sysindexes VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    Stmt ins(db, "INSERT INTO " + schema + "sysindexes VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     ins.bind(1, index.name).bind(2, table.id).bind(3, indid).bind(4, index.unique ? kUniqueIndexStatus : 0);
     ins.bind(5, static_cast<std::int64_t>(index.columns.size())).bind(6, list);
     if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(db)});
 }
 
-void dropObjectRows(sqlite3* db, std::int32_t id)
+void dropObjectRows(sqlite3* db, std::int32_t id, std::string_view schema)
 {
     for (const char* table : {"sysobjects", "syscolumns", "sysindexes", "syscomments"}) {
-        Stmt del(db, std::string("DELETE FROM ") + table + " WHERE id = ?1");
+        Stmt del(db, "DELETE FROM " + quoteIdent(schema) + "." + table + " WHERE id = ?1");
         del.bind(1, id);
         del.step();
     }

@@ -56,6 +56,8 @@ struct TableInfo {
 };
 
 inline constexpr std::string_view kMasterSchema = "master";
+// tempdb: every connection's temporary tables, attached under this name.
+inline constexpr std::string_view kTempdb = "tempdb";
 
 // Creates the system tables of a new database file (and master's own).
 void initDatabase(sqlite3* db, bool isMaster);
@@ -72,16 +74,20 @@ std::optional<TableInfo> findTable(sqlite3* db, std::string_view schema, std::st
 // sysobjects id and type of any object, or nullopt.
 std::optional<std::pair<std::int32_t, std::string>> findObject(sqlite3* db, std::string_view schema,
                                                                std::string_view name);
-std::int32_t nextObjectId(sqlite3* db);
+// The catalog functions work on the database attached as `schema` ("main"
+// for the connection's own, "tempdb" for temporary tables).
+std::int32_t nextObjectId(sqlite3* db, std::string_view schema = "main");
 
 // Creates the SQLite table and its catalog rows; returns the new id.
 std::int32_t createTable(sqlite3* db, std::string_view name, const std::vector<ColumnDef>& defs, char kind,
-                         std::int32_t id = 0);
+                         std::int32_t id = 0, std::string_view schema = "main");
 // Adds syscolumns rows (for tables and views) for the given columns.
-void addCatalogColumns(sqlite3* db, std::int32_t id, const std::vector<ColumnDef>& defs, int firstColid);
-void addObjectRow(sqlite3* db, std::int32_t id, std::string_view name, char kind);
+void addCatalogColumns(sqlite3* db, std::int32_t id, const std::vector<ColumnDef>& defs, int firstColid,
+                       std::string_view schema = "main");
+void addObjectRow(sqlite3* db, std::int32_t id, std::string_view name, char kind, std::string_view schema = "main");
+// Creates the index in the table's schema.
 void createIndex(sqlite3* db, const TableInfo& table, const IndexDef& index);
-void dropObjectRows(sqlite3* db, std::int32_t id);
+void dropObjectRows(sqlite3* db, std::int32_t id, std::string_view schema = "main");
 // The SQLite name of a Sybase index (Sybase index names are per table).
 std::string sqliteIndexName(std::string_view table, std::string_view index);
 std::string sqliteColumnType(const TypeInfo& t);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "engine/Exact.h"
 #include "engine/SqlFunctions.h"
@@ -39,8 +40,39 @@ void SessionImpl::close()
 {
     if (!db_) return;
     if (trancount_ > 0) rollbackAll();
+    dropTempTables();
     db_.reset();
     server_.unregisterSession(spid_);
+}
+
+// "#name" padded with '_' and followed by the connection's number, as Sybase names them in tempdb.
+std::string SessionImpl::tempTableName(std::string_view name)
+{
+    constexpr std::size_t kPaddedLength = 13;
+    char number[16];
+    std::snprintf(number, sizeof number, "%010d", spid_);
+    return std::string(name) + std::string(name.size() < kPaddedLength ? kPaddedLength - name.size() : 1, '_') + number;
+}
+
+void SessionImpl::dropTempTables()
+{
+    const std::string schema = quoteIdent(dbName_ == kTempdb ? "main" : kTempdb);
+    const std::string empty = tempTableName("");
+    const std::string suffix = empty.substr(empty.size() - 10);  // the connection's number
+    std::vector<std::pair<std::int32_t, std::string>> tables;
+    {
+        Stmt q(db_.get(), "SELECT id, name FROM " + schema + ".sysobjects WHERE type = 'U' AND name LIKE '#%' AND substr(name, -10) = ?1");
+        q.bind(1, suffix);
+        while (q.valid() && q.step() == SQLITE_ROW) tables.emplace_back(static_cast<std::int32_t>(q.columnInt(0)), q.columnText(1));
+    }
+    for (const auto& [id, name] : tables) {
+        try {
+            mustExec(db_.get(), "DROP TABLE " + schema + "." + quoteIdent(name));
+            dropObjectRows(db_.get(), id, dbName_ == kTempdb ? "main" : kTempdb);
+        } catch (const SqlError&) {
+            // the file goes at the next start anyway
+        }
+    }
 }
 
 std::optional<std::pair<TypeInfo, SqlValue>> SessionImpl::variable(std::string_view name)

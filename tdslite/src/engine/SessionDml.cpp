@@ -194,10 +194,12 @@ void SessionImpl::execUpdate(const Statement& s, ExecContext& ctx)
         sets += (sets.empty() ? "" : ", ") + quoteIdent(info.columns[static_cast<std::size_t>(info.timestampColumn)].name) + " = tdsl_ts()";
     }
     const std::string where = whereSql(tr, toks, whereAt, s.end, scope);
-    std::string sql = "UPDATE " + tableSql(scope.tables[0]) + " SET " + sets;
+    // The target under the name the statement uses for it (a temporary table's differs from its tempdb name).
+    const std::string targetAs = tableSql(scope.tables[0]) + " AS " + quoteIdent(scope.tables[0].alias);
+    std::string sql = "UPDATE " + targetAs + " SET " + sets;
     if (!fromSql.empty()) sql += " FROM " + fromSql;
     if (rowcount_ > 0 && fromSql.empty()) {
-        sql += " WHERE rowid IN (SELECT rowid FROM " + tableSql(scope.tables[0]) + (where.empty() ? "" : " WHERE " + where) +
+        sql += " WHERE rowid IN (SELECT rowid FROM " + targetAs + (where.empty() ? "" : " WHERE " + where) +
                " LIMIT " + std::to_string(rowcount_) + ")";
     } else if (!where.empty()) {
         sql += " WHERE " + where;
@@ -230,7 +232,7 @@ void SessionImpl::execDelete(const Statement& s, ExecContext& ctx)
                (fromSql.empty() ? "" : ", " + fromSql) + (where.empty() ? "" : " WHERE " + where) +
                (rowcount_ > 0 ? " LIMIT " + std::to_string(rowcount_) : "") + ")";
     } else if (!where.empty()) {
-        sql += " WHERE " + where;
+        sql = "DELETE FROM " + target + " AS " + alias + " WHERE " + where;
     }
     run(sql, binds);
     lastRowcount_ = sqlite3_changes(db_.get());

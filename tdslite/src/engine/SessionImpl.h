@@ -75,6 +75,9 @@ private:
     std::string databaseName() override { return dbName_; }
     std::string userName() override { return "dbo"; }
     std::string loginName() override { return user_; }
+    std::string tempTableName(std::string_view name) override;
+    // Drops this connection's temporary tables (when it ends).
+    void dropTempTables();
 
     // Session.cpp: statements, control flow, messages.
     Flow execList(const std::vector<Statement>& list, ExecContext& ctx);

@@ -284,15 +284,23 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
     }
     if (is("object_id")) {
         auto a = args(1);
-        std::string arg = a[0].sql;
-        if (a[0].stringLiteral) {
-            std::string n = a[0].literal;
-            const std::size_t dot = n.rfind('.');
-            if (dot != std::string::npos) n = n.substr(dot + 1);
-            arg = quoteText(n);
-        }
-        e.sql = "(SELECT id FROM sysobjects WHERE name = " + arg + " ORDER BY id LIMIT 1)";
         e.type = makeType(BaseType::Int, true);
+        e.sql = "(SELECT id FROM sysobjects WHERE name = " + a[0].sql + " ORDER BY id LIMIT 1)";
+        if (a[0].stringLiteral) {  // "name", "owner.name", "db..name", "#temp", "tempdb..#temp"
+            const std::string& n = a[0].literal;
+            TableName tn;
+            const std::size_t dot = n.rfind('.');
+            tn.name = dot == std::string::npos ? n : n.substr(dot + 1);
+            const std::size_t first = n.find('.');
+            if (first != std::string::npos && first != dot) tn.database = n.substr(0, first);
+            try {
+                const auto [schema, real] = locateTable(env_, tn);
+                e.sql = "(SELECT id FROM " + quoteIdent(schema) + ".sysobjects WHERE name = " + quoteText(real) +
+                        " ORDER BY id LIMIT 1)";
+            } catch (const SqlError&) {
+                e.sql = "NULL";  // another database's object
+            }
+        }
         return e;
     }
     if (is("object_name")) {

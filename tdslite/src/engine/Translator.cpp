@@ -693,15 +693,27 @@ std::string Translator::convertForStorage(const SqlExpr& e, const TypeInfo& targ
     return convSql(e.sql, e.type, target, "-1", true);
 }
 
+std::pair<std::string, std::string> locateTable(TranslateEnv& env, const TableName& name)
+{
+    const std::string current = env.databaseName();
+    const std::string tempSchema = iequals(current, kTempdb) ? "main" : std::string(kTempdb);
+    std::string database = name.database;
+    if (!database.empty() && iequals(database, current)) database.clear();
+    if (!name.name.empty() && name.name.front() == '#') {
+        if (!database.empty() && !iequals(database, kTempdb)) throw SqlError(Msg::UnknownObject, {database + ".." + name.name});
+        return {tempSchema, env.tempTableName(name.name)};
+    }
+    if (database.empty()) return {"main", name.name};
+    if (iequals(database, "master")) return {std::string(kMasterSchema), name.name};
+    if (iequals(database, kTempdb)) return {tempSchema, name.name};
+    throw SqlError(Msg::UnknownObject, {database + ".." + name.name});
+}
+
 ScopeTable Translator::resolveTable(const TableName& name, std::string alias)
 {
-    std::string schema = "main";
     const std::string current = env_.databaseName();
-    if (!name.database.empty() && name.database != current) {
-        if (!iequals(name.database, "master")) throw SqlError(Msg::UnknownObject, {name.database + ".." + name.name});
-        schema = std::string(kMasterSchema);
-    }
-    auto info = findTable(env_.db(), schema, name.name);
+    const auto [schema, realName] = locateTable(env_, name);
+    auto info = findTable(env_.db(), schema, realName);
     if (!info && schema == "main" && current != "master") {
         if (iequals(name.name, "sysdatabases") || iequals(name.name, "syslogins") || iequals(name.name, "sysxacts")) {
             info = findTable(env_.db(), kMasterSchema, name.name);
@@ -709,7 +721,7 @@ ScopeTable Translator::resolveTable(const TableName& name, std::string alias)
     }
     if (!info) throw SqlError(Msg::UnknownObject, {name.name});
     ScopeTable st;
-    st.alias = alias.empty() ? info->name : std::move(alias);
+    st.alias = !alias.empty() ? std::move(alias) : name.name.front() == '#' ? name.name : info->name;
     st.info = std::move(*info);
     return st;
 }

@@ -30,6 +30,8 @@ public:
     virtual std::string databaseName() = 0;
     virtual std::string userName() = 0;
     virtual std::string loginName() = 0;
+    // The name a temporary table "#name" of this connection has in tempdb.
+    virtual std::string tempTableName(std::string_view name) = 0;
 };
 
 struct ScopeTable {
@@ -95,6 +97,10 @@ struct TableName {
     std::string name;
 };
 TableName parseTableName(const std::vector<Token>& toks, std::size_t& pos);
+
+// Where a table lives: the SQLite schema ("main", "master" or "tempdb") and
+// its name there (a temporary table's tempdb name). Throws 208 for another database.
+std::pair<std::string, std::string> locateTable(TranslateEnv& env, const TableName& name);
 
 class Translator {
 public:

@@ -74,7 +74,7 @@ TEST_F(EngineTest, CharacterAndDateFunctionsGiveSybasesResults)
     }
     // Latin-1 letters are single bytes on this server.
     EXPECT_EQ(rows("select ascii('\xC9t\xE9')"), "201;");
-    EXPECT_EQ(rows("if db_id('x_db') is null create database x_db\nselect db_id('x_db')"), "2;");
+    EXPECT_EQ(rows("if db_id('x_db') is null create database x_db\nselect db_id('x_db')"), "3;");
 }
 
 TEST_F(EngineTest, IdentityColumnsNumberTheRowsPerTable)
@@ -139,6 +139,41 @@ TEST_F(EngineTest, SelectIntoCreatesAndFillsATable)
     RecordingSink inTran = run("begin tran\nselect * into other from src");
     EXPECT_EQ(inTran.errors(), std::vector<std::int32_t>{226});
     ok("rollback");
+}
+
+TEST_F(EngineTest, TemporaryTablesBelongToTheirConnection)
+{
+    ok("create table #work (id int, v varchar(10) null)\ninsert #work values (1, 'a')");
+    EXPECT_EQ(rows("select #work.id, w.v from #work, #work w"), "1|a;");
+    EXPECT_EQ(rows("select count(*) from tempdb..sysobjects where name like '#work%'"), "1;");
+    EXPECT_EQ(rows("select case when object_id('tempdb..#work') = object_id('#work') then 1 else 0 end"), "1;");
+    EXPECT_EQ(rows("select object_id('tempdb..#nosuch')"), "NULL;");
+    auto other = server_->openSession("sa", "test", "host");
+    RecordingSink hidden = run("select * from #work", other.get());
+    EXPECT_EQ(hidden.errors(), std::vector<std::int32_t>{208});
+    ok("create table #work (x int)\ninsert #work values (9)", other.get());
+    EXPECT_EQ(rows("select * from #work", other.get()), "9;");
+    EXPECT_EQ(rows("select id from #work"), "1;");
+    ok("select id * 10 as big into #copy from #work");
+    EXPECT_EQ(rows("select big from tempdb..#copy"), "10;");
+    other->close();
+    EXPECT_EQ(rows("select count(*) from tempdb..sysobjects where name like '#%'"), "2;");
+    ok("drop table #copy\nupdate #work set v = 'b'\ndelete #work where id = 2");
+    EXPECT_EQ(rows("select v from #work"), "b;");
+    session_->close();
+    session_ = server_->openSession("sa", "test", "host");
+    EXPECT_EQ(rows("select count(*) from tempdb..sysobjects where name like '#%'"), "0;");
+}
+
+TEST_F(EngineTest, TempdbIsADatabaseOfItsOwn)
+{
+    EXPECT_EQ(rows("select db_id('tempdb')"), "2;");
+    ok("use tempdb");
+    ok("create table shared (a int)\ninsert shared values (1)\ncreate table #mine (b int)");
+    ok("use master");
+    EXPECT_EQ(rows("select a from tempdb..shared"), "1;");
+    EXPECT_EQ(rows("select count(*) from tempdb..sysobjects where name like '#mine%'"), "1;");
+    EXPECT_EQ(rows("select name from sysusers order by uid"), "public;dbo;");
 }
 
 TEST_F(EngineTest, EmptyStringInATextColumnIsOneBlank)
