@@ -175,7 +175,7 @@ TypeInfo parseTypeName(const std::vector<Token>& toks, std::size_t& pos)
     const Token& t = toks[pos];
     if (t.kind != TokKind::Ident) syntaxNear(t);
     const TypeFacts* facts = findType(t.text);
-    if (!facts) throw SqlError(Msg::UnknownObject, {"Type '" + t.text + "'"});
+    if (!facts) throw SqlError(Msg::UnknownType, {t.text});
     const bool sysname = iequals(t.text, "sysname");
     ++pos;
     if (iequals(t.text, "double") && toks[pos].is("precision")) ++pos;

@@ -35,6 +35,7 @@ constexpr std::array kMessages{
     MsgInfo{Msg::DuplicateKey, 14, false, "Attempt to insert duplicate key row in object '%s' with unique index '%s'"},
     MsgInfo{Msg::DuplicateColumn, 16, false, "Column names in each table must be unique. Column name '%s' in table '%s' is given more than once."},
     MsgInfo{Msg::ObjectExists, 16, false, "There is already an object named '%s' in the database."},
+    MsgInfo{Msg::UnknownType, 16, true, "Can't find type '%s'."},
     MsgInfo{Msg::UnknownProcedure, 16, true, "Stored procedure '%s' not found. Qualify it as owner.objectname, or check with sp_help that the object exists."},
     MsgInfo{Msg::ArithmeticOverflow, 16, true, "Arithmetic overflow occurred."},
     MsgInfo{Msg::DivideByZero, 16, true, "Divide by zero occurred."},

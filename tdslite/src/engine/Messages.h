@@ -42,6 +42,7 @@ enum class Msg : std::int32_t {
     DuplicateKey = 2601,
     DuplicateColumn = 2705,
     ObjectExists = 2714,
+    UnknownType = 2715,
     UnknownProcedure = 2812,
     ArithmeticOverflow = 3606,
     DivideByZero = 3607,

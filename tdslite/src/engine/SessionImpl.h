@@ -37,6 +37,10 @@ struct ProcArg {
 
 enum class Flow { Next, Return, Break, Continue, Abort };
 
+// Checks a procedure's header ("create procedure name ... as") with the name
+// at namePos: parameter names and types. Returns where the body starts.
+std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos);
+
 struct ExecContext {
     Output& out;
     std::string_view source;           // the text the tokens came from
@@ -133,6 +137,7 @@ private:
 
     // SessionProcedures.cpp
     Flow execExec(const Statement& s, ExecContext& ctx);
+    Flow execDynamic(ExecContext& ctx, std::size_t pos, std::size_t end);
     // Runs a procedure; emits return status, output parameters and DONEPROC
     // when it is the outermost call. Returns its return status.
     std::int32_t callProcedure(ExecContext& ctx, const std::string& name, std::vector<ProcArg>& args, bool outermost,

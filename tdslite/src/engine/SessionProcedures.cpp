@@ -40,15 +40,18 @@ SqlValue literalValue(const Token& t, BaseType& source)
 }
 
 // "create proc[edure] name [;n] [(] @p type [= default] [output], ... [)] [with recompile] as"
-ProcHeader parseHeader(const std::vector<Token>& toks)
+// with the name at pos.
+ProcHeader parseHeader(const std::vector<Token>& toks, std::size_t pos = 2)
 {
     ProcHeader h;
-    std::size_t pos = 2;
     h.name = parseTableName(toks, pos).name;
     if (toks[pos].isOp(";")) pos += 2;
     const bool paren = toks[pos].isOp("(");
     if (paren) ++pos;
     while (toks[pos].kind == TokKind::Variable) {
+        for (const ProcParam& other : h.params) {
+            if (iequals(other.name, toks[pos].text)) throw SqlError(Msg::VariableRedeclared, {toks[pos].text});
+        }
         ProcParam p;
         p.name = toks[pos++].text;
         if (toks[pos].is("as")) ++pos;
@@ -102,6 +105,11 @@ std::vector<int> matchArguments(const std::string& proc, const std::vector<std::
 
 }  // namespace
 
+std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos)
+{
+    return parseHeader(toks, namePos).bodyBegin;
+}
+
 Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
 {
     const auto& toks = ctx.toks;
@@ -111,6 +119,7 @@ Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
         statusVariable = toks[pos].text;
         pos += 2;
     }
+    if (toks[pos].isOp("(")) return execDynamic(ctx, pos, s.end);
     const std::string name = parseTableName(toks, pos).name;
     std::vector<ProcArg> args;
     while (pos < s.end) {
@@ -143,6 +152,32 @@ Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
     const std::int32_t status = callProcedure(ctx, name, args, !ctx.inProc, nullptr);
     if (!statusVariable.empty()) assignVariable(statusVariable, SqlValue::ofInt(status), makeType(BaseType::Int));
     return Flow::Next;
+}
+
+// exec ('text' [+ ...]): the text runs as a batch of its own, without the caller's variables.
+Flow SessionImpl::execDynamic(ExecContext& ctx, std::size_t pos, std::size_t end)
+{
+    ++pos;
+    TypeInfo type;
+    const SqlValue v = evaluate(ctx, pos, &type);
+    if (!ctx.toks[pos].isOp(")") || pos + 1 != end) throw SqlError(Msg::Syntax, {ctx.toks[pos].text});
+    const std::string text = v.isNull() ? std::string() : convertValue(v, type, makeType(BaseType::Text)).bytes;
+    std::string bad;
+    const auto toks = tokenize(text, &bad);
+    if (!toks) throw SqlError(Msg::Syntax, {bad});
+    const std::vector<Statement> list = parseStatements(*toks, 0, toks->size() - 1);
+    ExecContext inner{ctx.out, text, *toks, ctx.inProc, ctx.procName};
+    frames_.emplace_back();
+    Flow f = Flow::Next;
+    try {
+        f = execList(list, inner);
+    } catch (...) {
+        frames_.pop_back();
+        throw;
+    }
+    frames_.pop_back();
+    ctx.failed = ctx.failed || inner.failed;
+    return f == Flow::Abort && ctx.out.cancelled() ? Flow::Abort : Flow::Next;
 }
 
 std::int32_t SessionImpl::callProcedure(ExecContext& ctx, const std::string& name, std::vector<ProcArg>& args,

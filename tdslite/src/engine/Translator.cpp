@@ -482,7 +482,8 @@ SqlExpr Translator::additive(std::size_t& pos, const Scope& scope)
 SqlExpr Translator::multiplicative(std::size_t& pos, const Scope& scope)
 {
     SqlExpr left = unary(pos, scope);
-    while (toks_[pos].isOp("*") || toks_[pos].isOp("/") || toks_[pos].isOp("%")) {
+    // "*=" is an outer join, never a product.
+    while ((toks_[pos].isOp("*") && !toks_[pos + 1].isOp("=")) || toks_[pos].isOp("/") || toks_[pos].isOp("%")) {
         const std::string op = toks_[pos++].text;
         SqlExpr right = unary(pos, scope);
         left = arithmetic(left, op, right);
@@ -693,6 +694,12 @@ std::string Translator::convertForStorage(const SqlExpr& e, const TypeInfo& targ
     return convSql(e.sql, e.type, target, "-1", true);
 }
 
+std::string tableRefSql(const ScopeTable& st)
+{
+    return (st.info.schema == "main" ? "" : quoteIdent(st.info.schema) + ".") + quoteIdent(st.info.name) + " AS " +
+           quoteIdent(st.alias);
+}
+
 std::pair<std::string, std::string> locateTable(TranslateEnv& env, const TableName& name)
 {
     const std::string current = env.databaseName();
@@ -743,8 +750,7 @@ std::string Translator::fromClause(std::size_t pos, std::size_t end, Scope& scop
         if (pos < end && toks_[pos].isOp("(") && toks_[pos + 1].is("index")) pos = matchingParen(pos) + 1;
         ScopeTable st = resolveTable(tn, alias);
         if (skipTargetId != 0 && alias.empty() && st.info.id == skipTargetId) return false;
-        out = (st.info.schema == "main" ? "" : quoteIdent(st.info.schema) + ".") + quoteIdent(st.info.name) +
-              " AS " + quoteIdent(st.alias);
+        out = tableRefSql(st);
         scope.tables.push_back(std::move(st));
         return true;
     };

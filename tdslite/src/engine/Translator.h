@@ -88,6 +88,9 @@ struct SelectPlan {
 std::string convSql(const std::string& value, const TypeInfo& source, const TypeInfo& target, std::string_view style,
                     bool forStorage);
 
+// "schema.table AS alias" for a FROM list.
+std::string tableRefSql(const ScopeTable& st);
+
 // e's SQL as a REAL value (exact numbers' counts divided by their unit).
 std::string realSql(const SqlExpr& e);
 
@@ -139,6 +142,9 @@ private:
     SqlExpr caseExpr(std::size_t& pos, const Scope& scope);
     SqlExpr subquery(std::size_t& pos, const Scope& scope);
     std::string comparison(const SqlExpr& left, std::string_view op, const SqlExpr& right);
+    // The where clause [pos, end); with "*=" or "=*" conditions, which become
+    // LEFT JOINs, fromSql is rebuilt from scope.
+    std::string whereClause(std::size_t pos, std::size_t end, const Scope& scope, std::string& fromSql);
     // The operands' SQL brought to one footing for comparison when an exact
     // number is among them: counts at the largest scale, or REAL values when
     // a float takes part.

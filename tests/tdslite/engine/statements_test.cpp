@@ -176,6 +176,50 @@ TEST_F(EngineTest, TempdbIsADatabaseOfItsOwn)
     EXPECT_EQ(rows("select name from sysusers order by uid"), "public;dbo;");
 }
 
+TEST_F(EngineTest, StarEqualsJoinsKeepEveryRowOfTheOuterTable)
+{
+    ok("create table a (id int, n varchar(5))\ncreate table b (id int, v varchar(5))");
+    ok("insert a values (1, 'one') insert a values (2, 'two') insert a values (3, 'three')\n"
+       "insert b values (1, 'x') insert b values (3, 'y')");
+    EXPECT_EQ(rows("select a.id, b.v from a, b where a.id *= b.id order by a.id"), "1|x;2|NULL;3|y;");
+    EXPECT_EQ(rows("select a.id, b.v from b, a where b.id =* a.id order by a.id"), "1|x;2|NULL;3|y;");
+    EXPECT_EQ(rows("select a.id, b.v from a, b where a.id > 1 and a.id *= b.id order by 1"), "2|NULL;3|y;");
+    EXPECT_EQ(rows("select count(*) from a, b where a.id *= b.id and b.v = 'x'"), "1;");
+    EXPECT_EQ(rows("select a.id * 2 from a where a.id = 1"), "2;");
+}
+
+TEST_F(EngineTest, ExecOfAStringRunsItAsABatch)
+{
+    EXPECT_EQ(rows("exec ('select 1 + 1')"), "2;");
+    EXPECT_EQ(rows("declare @t varchar(50)\nselect @t = 'sel' + 'ect 5'\nexecute (@t)"), "5;");
+    ok("exec ('create table made (a int) insert made values (4)')");
+    EXPECT_EQ(rows("select a from made"), "4;");
+    RecordingSink s = run("exec ('select @nope')\nselect 6");
+    EXPECT_EQ(s.errors(), std::vector<std::int32_t>{137});
+    ASSERT_FALSE(s.results.empty());
+    EXPECT_EQ(showRows(s.results.back()), "6;");
+}
+
+const SyntaxCase kProcedures[] = {
+    {"create procedure #t !!! as select 1", 102, "Incorrect syntax near '!'."},
+    {"create procedure p1 @a nosuchtype as select 1", 2715, "Can't find type 'nosuchtype'."},
+    {"create procedure p2 @a int, @a int as select 1", 134,
+     "The variable name '@a' has already been declared. Variable names must be unique within a query batch or stored procedure."},
+    {"create procedure p3 as !!!", 102, "Incorrect syntax near '!'."},
+    {"create procedure p4 as begin select 1", 102, "Incorrect syntax near 'end of batch'."},
+};
+
+TEST_F(EngineTest, CreateProcedureChecksItsTextWhenItIsCreated)
+{
+    for (const SyntaxCase& c : kProcedures) {
+        SCOPED_TRACE(c.sql);
+        RecordingSink s = run(c.sql);
+        ASSERT_EQ(s.errors(), std::vector<std::int32_t>{c.number}) << s.messageText();
+        EXPECT_EQ(s.messages[0].text, c.text);
+    }
+    EXPECT_EQ(rows("select count(*) from sysobjects where type = 'P'"), "0;");
+}
+
 TEST_F(EngineTest, EmptyStringInATextColumnIsOneBlank)
 {
     ok("create table notes (id int, t text null, v varchar(10) null)");
