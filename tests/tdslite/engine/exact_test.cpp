@@ -71,6 +71,8 @@ const ErrorCase kErrors[] = {
     {"select convert(smallmoney, -214748.3649)", 247, 16},
     {"select convert(numeric(4,2), 100)", 247, 16},
     {"select convert(money, 'abc')", 249, 16},
+    {"select convert(int, 2147483648)", 247, 16},
+    {"select convert(tinyint, 256)", 247, 16},
     {"select convert(money, 922337203685477) * 100", 3606, 16},
     {"create table bad (n numeric(39,0))", 2756, 16},
     {"create table bad (n numeric(5,6))", 2756, 16},
@@ -107,6 +109,8 @@ TEST_F(EngineTest, StoredOverflowIsAnImplicitConversionError)
         ASSERT_EQ(s.errors(), std::vector<std::int32_t>{220});
     }
     EXPECT_EQ(rows("select count(*) from m"), "0;");
+    RecordingSink variable = run("declare @s smallmoney\nselect @s = $214748.3648");
+    EXPECT_EQ(variable.errors(), std::vector<std::int32_t>{220});
 }
 
 TEST_F(EngineTest, ExactColumnsStoreAndAggregateExactly)
