@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,13 +29,17 @@ struct Variable {
 struct ProcArg {
     std::string name;        // "@p" or empty when positional
     SqlValue value;
-    BaseType source = BaseType::VarChar;
+    TypeInfo source = makeType(BaseType::VarChar);
     bool output = false;
     std::string callerVariable;  // exec ... @p = @v output: where the value goes back
     bool isDefault = false;
 };
 
 enum class Flow { Next, Return, Break, Continue, Abort };
+
+// Checks a procedure's header ("create procedure name ... as") with the name
+// at namePos: parameter names and types. Returns where the body starts.
+std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos);
 
 struct ExecContext {
     Output& out;
@@ -74,6 +79,9 @@ private:
     std::string databaseName() override { return dbName_; }
     std::string userName() override { return "dbo"; }
     std::string loginName() override { return user_; }
+    std::string tempTableName(std::string_view name) override;
+    // Drops this connection's temporary tables (when it ends).
+    void dropTempTables();
 
     // Session.cpp: statements, control flow, messages.
     Flow execList(const std::vector<Statement>& list, ExecContext& ctx);
@@ -88,7 +96,7 @@ private:
     void execPrint(const Statement& s, ExecContext& ctx);
     void execRaiserror(const Statement& s, ExecContext& ctx);
     void execUse(const Statement& s, ExecContext& ctx);
-    void assignVariable(const std::string& name, const SqlValue& value, BaseType source);
+    void assignVariable(const std::string& name, const SqlValue& value, const TypeInfo& source);
     std::string formatMessageText(ExecContext& ctx, std::size_t& pos, std::size_t end);
 
     // Running SQLite statements with Sybase's error mapping.
@@ -124,9 +132,12 @@ private:
     void createViewStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
     void createProcedureStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
     void createDatabaseStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
+    // select ... into table: a new table of the select list's columns, filled with its rows.
+    void selectInto(const SelectPlan& plan, const std::vector<SqlValue>& binds, ExecContext& ctx);
 
     // SessionProcedures.cpp
     Flow execExec(const Statement& s, ExecContext& ctx);
+    Flow execDynamic(ExecContext& ctx, std::size_t pos, std::size_t end);
     // Runs a procedure; emits return status, output parameters and DONEPROC
     // when it is the outermost call. Returns its return status.
     std::int32_t callProcedure(ExecContext& ctx, const std::string& name, std::vector<ProcArg>& args, bool outermost,
@@ -153,6 +164,8 @@ private:
     std::vector<std::string> savepoints_;
 
     std::int32_t lastRowcount_ = 0;
+    std::int64_t identity_ = 0;                 // @@identity
+    std::set<std::int32_t> identityInsert_;     // tables with set identity_insert on
     std::int32_t lastError_ = 0;
     int nestLevel_ = 0;
     std::vector<std::map<std::string, Variable>> frames_;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -113,7 +114,8 @@ public:
 };
 
 // Text form of a value for comparisons: NULL, integers, floats (%g),
-// money with 4 decimals, dates as days:ticks, bytes as text.
+// money with 4 decimals, numeric counts as #count, dates as days:ticks,
+// bytes as text.
 inline std::string show(const Value& v)
 {
     std::ostringstream os;
@@ -126,6 +128,7 @@ inline std::string show(const Value& v)
         os << "$" << (v.integer < 0 ? "-" : "") << units / 10000 << "." << std::setw(4) << std::setfill('0') << units % 10000;
         break;
     }
+    case Value::Kind::Decimal: os << "#" << v.integer; break;
     case Value::Kind::DateTime: os << "D" << v.dateTime.days << ":" << v.dateTime.ticks300; break;
     case Value::Kind::Bytes: os << v.bytes; break;
     }
@@ -145,6 +148,12 @@ inline std::string showRows(const ResultSet& r)
     for (const auto& row : r.rows) s += showRow(row) + ";";
     return s;
 }
+
+// "select expression" and the show() of its value.
+struct ExpressionValue {
+    const char* expression;
+    const char* expected;
+};
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -188,6 +197,15 @@ protected:
         RecordingSink sink = ok(sql, session);
         if (sink.results.empty()) return "<no result>";
         return showRows(sink.results.front());
+    }
+
+    // Each "select expression" gives its one expected value.
+    void expectValues(std::span<const ExpressionValue> cases)
+    {
+        for (const ExpressionValue& c : cases) {
+            SCOPED_TRACE(c.expression);
+            EXPECT_EQ(rows(std::string("select ") + c.expression), std::string(c.expected) + ";");
+        }
     }
 
     static constexpr int kLockTimeoutMs = 200;
