@@ -159,6 +159,13 @@ public:
     // bulk packet; the protocol layer passes it here.
     virtual bool expectsBulkData() const = 0;
     virtual void receiveBulkData(std::string_view data, ResultSink& sink) = 0;
+    // After "insert bulk <table>", the client sends the table's rows in a bulk
+    // message: the row format they follow (the table's columns), or null when
+    // no bulk copy is waiting. The protocol layer decodes the rows and passes
+    // them here, or passes what it could not read; either ends the copy.
+    virtual const std::vector<Column>* bulkCopyFormat() const { return nullptr; }
+    virtual void receiveBulkRows(std::vector<std::vector<Value>>& /*rows*/, const std::string& /*malformed*/,
+                                 ResultSink& /*sink*/) {}
     // The connection ended: roll back an open transaction, release locks.
     virtual void close() = 0;
 };

@@ -24,6 +24,7 @@ constexpr std::array kMessages{
     MsgInfo{Msg::ImplicitConversion, 16, false, "Syntax error during implicit conversion of %s value '%s' to a %s field."},
     MsgInfo{Msg::ParamMissing, 16, false, "Procedure %s expects parameter %s, which was not supplied."},
     MsgInfo{Msg::UnknownDatabase, 16, false, "Attempt to locate entry in sysdatabases for database '%s' by name failed - no entry found under that name. Make sure that name is entered properly."},
+    MsgInfo{Msg::BadRequest, 16, false, "The server could not read the request: %s."},
     MsgInfo{Msg::LockTimeout, 13, true, "Your server command (process id #%s) timed out waiting for a lock held by another transaction; its transaction has been rolled back. Please re-run your command."},
     MsgInfo{Msg::DatabaseExists, 16, false, "Database '%s' already exists."},
     MsgInfo{Msg::IndexExists, 16, false, "There is already an index on table '%s' named '%s'."},

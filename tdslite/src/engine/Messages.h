@@ -31,6 +31,7 @@ enum class Msg : std::int32_t {
     ImplicitConversion = 241,
     ParamMissing = 201,
     UnknownDatabase = 911,
+    BadRequest = 4016,
     LockTimeout = 1205,
     DatabaseExists = 1801,
     IndexExists = 1913,

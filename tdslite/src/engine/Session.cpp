@@ -140,6 +140,7 @@ void SessionImpl::throwSqliteError(int rc, const std::string& text)
 void SessionImpl::executeBatch(std::string_view sql, ResultSink& sink)
 {
     Output out(sink);
+    bulkCopy_.reset();  // a bulk copy's rows did not come
     std::string bad;
     auto toks = tokenize(sql, &bad);
     frames_.emplace_back();
@@ -217,7 +218,14 @@ Flow SessionImpl::dispatch(const Statement& s, ExecContext& ctx)
 {
     switch (s.kind) {
     case StmtKind::Select: return execSelect(s, ctx);
-    case StmtKind::Insert: execInsert(s, ctx); break;
+    case StmtKind::Insert:
+        if (isBulkInsert(s, ctx.toks)) {
+            execInsertBulk(s, ctx);
+            done(ctx, kDoneFinal, 0, false);
+            return Flow::Next;
+        }
+        execInsert(s, ctx);
+        break;
     case StmtKind::Update: execUpdate(s, ctx); break;
     case StmtKind::Delete: execDelete(s, ctx); break;
     case StmtKind::Truncate: execTruncate(s, ctx); break;
@@ -342,6 +350,7 @@ void SessionImpl::execSet(const Statement& s, ExecContext& ctx)
         const std::int32_t n = numberArg();
         textsize_ = n <= 0 ? 32768 : n;
     } else if (what.is("nocount")) nocount_ = ctx.toks[pos + 1].is("on");
+    else if (what.is("fmtonly")) fmtonly_ = ctx.toks[pos + 1].is("on");
     // Every other option (quoted_identifier, ansinull, chained, dateformat, transaction
     // isolation level, ...) is accepted and has no effect here.
 }

@@ -57,6 +57,8 @@ public:
     void executeRpc(std::string_view procedure, std::vector<RpcParam>& params, ResultSink& sink) override;
     bool expectsBulkData() const override { return pendingBulk_.has_value(); }
     void receiveBulkData(std::string_view data, ResultSink& sink) override;
+    const std::vector<Column>* bulkCopyFormat() const override;
+    void receiveBulkRows(std::vector<std::vector<Value>>& rows, const std::string& malformed, ResultSink& sink) override;
     void close() override;
 
     // Used by the built-in procedures.
@@ -132,6 +134,10 @@ private:
     std::int32_t callProcedure(ExecContext& ctx, const std::string& name, std::vector<ProcArg>& args, bool outermost,
                                std::vector<std::pair<Column, Value>>* outputs);
 
+    // SessionBulk.cpp
+    bool isBulkInsert(const Statement& s, const std::vector<Token>& toks) const;
+    void execInsertBulk(const Statement& s, ExecContext& ctx);
+
     // SessionText.cpp
     void execReadtext(const Statement& s, ExecContext& ctx);
     void execWritetext(const Statement& s, ExecContext& ctx);
@@ -161,6 +167,15 @@ private:
         std::string table, column, pointer;
     };
     std::optional<BulkTarget> pendingBulk_;
+
+    // "insert bulk": the table, its columns and the row format the client was given.
+    struct BulkCopy {
+        std::string table;
+        std::vector<ColumnInfo> columns;
+        std::vector<Column> format;
+    };
+    std::optional<BulkCopy> bulkCopy_;
+    bool fmtonly_ = false;   // set fmtonly on: selects describe their rows and return none
 };
 
 }  // namespace tdslite::engine
