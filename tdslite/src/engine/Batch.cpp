@@ -31,7 +31,7 @@ constexpr std::array kKinds{
     KindByKeyword{"raiserror", StmtKind::Raiserror}, KindByKeyword{"exec", StmtKind::Exec},
     KindByKeyword{"execute", StmtKind::Exec},      KindByKeyword{"use", StmtKind::Use},
     KindByKeyword{"readtext", StmtKind::Readtext}, KindByKeyword{"writetext", StmtKind::Writetext},
-    KindByKeyword{"waitfor", StmtKind::Noop},      KindByKeyword{"grant", StmtKind::Noop},
+    KindByKeyword{"waitfor", StmtKind::Waitfor},      KindByKeyword{"grant", StmtKind::Noop},
     KindByKeyword{"revoke", StmtKind::Noop},       KindByKeyword{"checkpoint", StmtKind::Noop},
     KindByKeyword{"dbcc", StmtKind::Noop},         KindByKeyword{"setuser", StmtKind::Noop},
 };

@@ -268,6 +268,11 @@ Flow SessionImpl::dispatch(const Statement& s, ExecContext& ctx)
         }
         return Flow::Return;
     }
+    case StmtKind::Waitfor: {
+        const Flow f = execWaitfor(s, ctx);
+        if (f != Flow::Next) return f;
+        break;
+    }
     case StmtKind::Noop: break;
     }
     const bool counted = s.kind == StmtKind::Insert || s.kind == StmtKind::Update || s.kind == StmtKind::Delete;

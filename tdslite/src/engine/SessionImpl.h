@@ -90,6 +90,7 @@ private:
     void execPrint(const Statement& s, ExecContext& ctx);
     void execRaiserror(const Statement& s, ExecContext& ctx);
     void execUse(const Statement& s, ExecContext& ctx);
+    Flow execWaitfor(const Statement& s, ExecContext& ctx);
     void assignVariable(const std::string& name, const SqlValue& value, BaseType source);
     std::string formatMessageText(ExecContext& ctx, std::size_t& pos, std::size_t end);
 
