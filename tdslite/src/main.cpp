@@ -162,6 +162,9 @@ std::string ResolvePassword(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Everything tdslite creates (databases, their journals, dumps, the
+    // password file) is for its owner only.
+    ::umask(077);
     Options options = ParseArguments(argc, argv);
     options.server.password = ResolvePassword(options);
 
