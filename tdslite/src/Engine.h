@@ -186,7 +186,9 @@ struct ServerOptions {
     std::string user = "sa";
     std::string password;        // hashed at start-up, then forgotten
     std::string serverName = "TDSLITE";
-    int lockTimeoutMs = 5000;    // a writer waiting on another's transaction
+    // How long a writer waits for another session's transaction to end before
+    // giving up with 12205 (a session's "set lock wait" overrides it).
+    int lockTimeoutMs = 600000;
 };
 
 // Opens (creating when needed) the data folder: master.db and one SQLite file

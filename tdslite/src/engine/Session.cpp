@@ -38,6 +38,7 @@ void SessionImpl::close()
 {
     if (!db_) return;
     if (trancount_ > 0) rollbackAll();
+    releaseWriteLock();
     db_.reset();
     server_.unregisterSession(spid_);
 }
@@ -107,7 +108,7 @@ void SessionImpl::throwSqliteError(int rc, const std::string& text)
     const int primary = rc & 0xFF;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         if (!sqlite3_get_autocommit(db_.get()) || trancount_ > 0) rollbackAll();
-        throw SqlError(Msg::LockTimeout, {std::to_string(spid_)});
+        throw SqlError(lockWaitMessage(), true);
     }
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
         const std::string what = afterPrefix(text, "failed: ");
@@ -195,13 +196,20 @@ void SessionImpl::done(ExecContext& ctx, std::uint16_t status, std::int32_t coun
 
 Flow SessionImpl::execStmt(const Statement& s, ExecContext& ctx)
 {
+    // Outside a transaction a statement's write lock ends with the statement.
+    struct StatementEnd {
+        SessionImpl& session;
+        ~StatementEnd() { if (session.trancount_ == 0) session.releaseWriteLock(); }
+    } statementEnd{*this};
     try {
         return dispatch(s, ctx);
+    } catch (const StatementCancelled&) {
+        return Flow::Abort;
     } catch (const SqlError& e) {
         Message m = e.message;
-        if (m.number == static_cast<std::int32_t>(Msg::LockTimeout)) {
+        if (m.number == static_cast<std::int32_t>(Msg::Deadlock) || m.number == static_cast<std::int32_t>(Msg::LockWaitTimeout)) {
             if (trancount_ > 0 || !sqlite3_get_autocommit(db_.get())) rollbackAll();
-            m = makeMessage(Msg::LockTimeout, {std::to_string(spid_)});
+            if (m.number == static_cast<std::int32_t>(Msg::LockWaitTimeout)) m = lockWaitMessage();
         }
         reportError(ctx, m, s.line());
         done(ctx, kDoneError, 0, false);
@@ -216,6 +224,7 @@ Flow SessionImpl::execStmt(const Statement& s, ExecContext& ctx)
 
 Flow SessionImpl::dispatch(const Statement& s, ExecContext& ctx)
 {
+    if (writesData(s, ctx.toks)) acquireWriteLock(ctx);
     switch (s.kind) {
     case StmtKind::Select: return execSelect(s, ctx);
     case StmtKind::Insert:
@@ -356,6 +365,7 @@ void SessionImpl::execSet(const Statement& s, ExecContext& ctx)
         textsize_ = n <= 0 ? 32768 : n;
     } else if (what.is("nocount")) nocount_ = ctx.toks[pos + 1].is("on");
     else if (what.is("fmtonly")) fmtonly_ = ctx.toks[pos + 1].is("on");
+    else if (what.is("lock")) setLockWait(ctx, pos + 1, s.end);
     // Every other option (quoted_identifier, ansinull, chained, dateformat, transaction
     // isolation level, ...) is accepted and has no effect here.
 }

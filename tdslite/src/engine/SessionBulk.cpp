@@ -72,6 +72,7 @@ void SessionImpl::receiveBulkRows(std::vector<std::vector<Value>>& rows, const s
     try {
         if (!malformed.empty()) throw SqlError(Msg::BadRequest, {malformed});
         const std::vector<Statement> list = parseStatements(*toks, 0, toks->size() - 1);
+        acquireWriteLock(ctx);
         run("SAVEPOINT " + std::string(kBulkSavepoint));
         open = true;
         for (const std::vector<Value>& row : rows) {
@@ -89,6 +90,7 @@ void SessionImpl::receiveBulkRows(std::vector<std::vector<Value>>& rows, const s
             execSql(db_.get(), "ROLLBACK TO " + std::string(kBulkSavepoint));
             execSql(db_.get(), "RELEASE " + std::string(kBulkSavepoint));
             frames_.pop_back();
+            if (trancount_ == 0) releaseWriteLock();
             out.abandon();
             out.finish();
             return;
@@ -98,15 +100,20 @@ void SessionImpl::receiveBulkRows(std::vector<std::vector<Value>>& rows, const s
         lastRowcount_ = count;
         lastError_ = 0;
         done(ctx, kDoneFinal, count, true);
+    } catch (const StatementCancelled&) {
+        out.abandon();
     } catch (const SqlError& e) {
         // The batch goes in whole or not at all.
         if (open) {
             execSql(db_.get(), "ROLLBACK TO " + std::string(kBulkSavepoint));
             execSql(db_.get(), "RELEASE " + std::string(kBulkSavepoint));
         }
-        reportError(ctx, e.message, 1);
+        Message m = e.message;
+        if (m.number == static_cast<std::int32_t>(Msg::LockWaitTimeout)) m = lockWaitMessage();
+        reportError(ctx, m, 1);
         done(ctx, kDoneError, 0, false);
     }
+    if (trancount_ == 0) releaseWriteLock();
     frames_.pop_back();
     out.finish();
 }

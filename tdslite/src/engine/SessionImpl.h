@@ -4,6 +4,7 @@
 // The statement kinds are implemented in the Session*.cpp files.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <optional>
 #include <string>
@@ -35,6 +36,10 @@ struct ProcArg {
 };
 
 enum class Flow { Next, Return, Break, Continue, Abort };
+
+// Thrown when the client cancelled while the statement waited: the batch ends
+// without a message (the protocol layer acknowledges the cancel).
+struct StatementCancelled {};
 
 struct ExecContext {
     Output& out;
@@ -101,6 +106,14 @@ private:
     void run(const std::string& sql, const std::vector<SqlValue>& binds = {});
 
     // SessionTransactions.cpp
+    // Statements that change the database take its write lock first, waiting
+    // for another session's transaction to end (see WriteLocks).
+    bool writesData(const Statement& s, const std::vector<Token>& toks) const;
+    void acquireWriteLock(ExecContext& ctx);
+    void releaseWriteLock();
+    void setLockWait(ExecContext& ctx, std::size_t pos, std::size_t end);
+    std::chrono::milliseconds lockWait() const;
+    Message lockWaitMessage();
     void execBeginTran(const Statement& s, ExecContext& ctx);
     void execCommitTran(const Statement& s, ExecContext& ctx);
     void execRollbackTran(const Statement& s, ExecContext& ctx);
@@ -158,6 +171,8 @@ private:
     std::int32_t trancount_ = 0;
     std::string tranName_;
     std::vector<std::string> savepoints_;
+    std::optional<std::string> lockedDatabase_;          // the database whose write lock this session holds
+    std::optional<std::chrono::milliseconds> lockWait_;  // set lock wait; the server's when unset
 
     std::int32_t lastRowcount_ = 0;
     std::int32_t lastError_ = 0;
