@@ -9,11 +9,11 @@
 namespace tdslite::engine {
 namespace {
 
-constexpr std::array<std::string_view, 34> kStatementKeywords{
+constexpr std::array<std::string_view, 38> kStatementKeywords{
     "select", "insert", "update", "delete", "create", "drop", "alter", "declare", "set", "if", "else",
     "while", "begin", "end", "return", "print", "raiserror", "exec", "execute", "use", "commit", "rollback",
     "save", "readtext", "writetext", "truncate", "break", "continue", "waitfor", "grant", "revoke",
-    "checkpoint", "dbcc", "setuser",
+    "checkpoint", "dbcc", "setuser", "open", "fetch", "close", "deallocate",
 };
 
 struct KindByKeyword {
@@ -34,6 +34,8 @@ constexpr std::array kKinds{
     KindByKeyword{"waitfor", StmtKind::Waitfor},      KindByKeyword{"grant", StmtKind::Noop},
     KindByKeyword{"revoke", StmtKind::Noop},       KindByKeyword{"checkpoint", StmtKind::Noop},
     KindByKeyword{"dbcc", StmtKind::Noop},         KindByKeyword{"setuser", StmtKind::Noop},
+    KindByKeyword{"open", StmtKind::Open},         KindByKeyword{"fetch", StmtKind::Fetch},
+    KindByKeyword{"close", StmtKind::Close},       KindByKeyword{"deallocate", StmtKind::Deallocate},
 };
 
 [[noreturn]] void syntaxAt(const Token& t)
@@ -99,6 +101,9 @@ public:
                 syntaxAt(t);
             }
         }
+        if (s.kind == StmtKind::Declare && toks_[pos + 1].kind == TokKind::Ident && toks_[pos + 2].is("cursor")) {
+            s.kind = StmtKind::DeclareCursor;
+        }
         if (s.kind == StmtKind::Break || s.kind == StmtKind::Continue) {
             s.end = ++pos;
             return s;
@@ -145,6 +150,9 @@ private:
                 continue;
             }
             if (kind == StmtKind::Update && t.is("set") && !sawSet) { sawSet = true; continue; }
+            // declare c cursor for select ... [for update [of ...]]
+            if (kind == StmtKind::DeclareCursor && t.is("select") && !sawSelect) { sawSelect = true; continue; }
+            if (kind == StmtKind::DeclareCursor && t.is("update") && toks_[i - 1].is("for")) continue;
             return i;
         }
         return end_;

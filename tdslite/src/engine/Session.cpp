@@ -68,7 +68,8 @@ std::optional<std::pair<TypeInfo, SqlValue>> SessionImpl::global(std::string_vie
     if (n == "spid") return std::make_pair(makeType(BaseType::SmallInt), SqlValue::ofInt(spid_));
     if (n == "textsize") return intValue(textsize_);
     if (n == "nestlevel") return intValue(nestLevel_);
-    if (n == "identity" || n == "sqlstatus" || n == "procid" || n == "char_convert") return intValue(0);
+    if (n == "sqlstatus") return std::make_pair(makeType(BaseType::SmallInt), SqlValue::ofInt(sqlstatus_));
+    if (n == "identity" || n == "procid" || n == "char_convert") return intValue(0);
     if (n == "isolation") return intValue(1);
     if (n == "maxcharlen") return intValue(1);
     if (n == "version") return text(std::string(kVersion), kVersionLength);
@@ -282,6 +283,11 @@ Flow SessionImpl::dispatch(const Statement& s, ExecContext& ctx)
         if (f != Flow::Next) return f;
         break;
     }
+    case StmtKind::DeclareCursor: execDeclareCursor(s, ctx); break;
+    case StmtKind::Open: execOpen(s, ctx); break;
+    case StmtKind::Fetch: execFetch(s, ctx); return Flow::Next;
+    case StmtKind::Close: execClose(s, ctx); break;
+    case StmtKind::Deallocate: execDeallocate(s, ctx); break;
     case StmtKind::Noop: break;
     }
     const bool counted = s.kind == StmtKind::Insert || s.kind == StmtKind::Update || s.kind == StmtKind::Delete;

@@ -152,6 +152,15 @@ private:
     bool isBulkInsert(const Statement& s, const std::vector<Token>& toks) const;
     void execInsertBulk(const Statement& s, ExecContext& ctx);
 
+    // SessionCursors.cpp: declare c cursor for select, open, fetch [into], close, deallocate
+    void execDeclareCursor(const Statement& s, ExecContext& ctx);
+    void execOpen(const Statement& s, ExecContext& ctx);
+    void execFetch(const Statement& s, ExecContext& ctx);
+    void execClose(const Statement& s, ExecContext& ctx);
+    void execDeallocate(const Statement& s, ExecContext& ctx);
+    struct Cursor;
+    Cursor& findCursor(const std::vector<Token>& toks, std::size_t pos);
+
     // SessionText.cpp
     void execReadtext(const Statement& s, ExecContext& ctx);
     void execWritetext(const Statement& s, ExecContext& ctx);
@@ -191,7 +200,20 @@ private:
         std::vector<Column> format;
     };
     std::optional<BulkCopy> bulkCopy_;
-    bool fmtonly_ = false;   // set fmtonly on: selects describe their rows and return none
+    bool fmtonly_ = false;
+
+    // Cursors by name: the select they run and, while open, its rows (taken
+    // when opened) and the position of the next fetch.
+    struct Cursor {
+        std::string name;
+        std::string select;
+        bool open = false;
+        std::vector<Column> format;
+        std::vector<std::vector<Value>> rows;
+        std::size_t next = 0;
+    };
+    std::map<std::string, Cursor> cursors_;
+    std::int32_t sqlstatus_ = 0;   // @@sqlstatus: 0 fetched, 1 error, 2 no more rows   // set fmtonly on: selects describe their rows and return none
 };
 
 }  // namespace tdslite::engine
