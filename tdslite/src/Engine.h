@@ -54,8 +54,11 @@ struct Column {
     // expressions.
     std::string table;
     std::string baseColumn;
+    // Set only in a "for browse" result on a table with a timestamp and a
+    // unique index, as Sybase marks them.
     bool key = false;            // part of the table's unique key
     bool hidden = false;         // added for browse mode, not selected by the user
+    bool timestamp = false;      // the table's timestamp
     bool identity = false;
     bool updatable = false;
 };

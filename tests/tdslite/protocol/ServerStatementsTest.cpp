@@ -1,5 +1,6 @@
 // Statements real clients send to tdslite, through DB-Library: waitfor that
-// waits and yields to a cancel, and the files tdslite and tools/with-tdslite
+// waits and yields to a cancel, browse information only in browse mode, and
+// the files tdslite and tools/with-tdslite
 // leave behind, private to their owner.
 #include "ServerFixture.h"
 
@@ -37,6 +38,32 @@ TEST_F(TdsliteStatements, WaitforWithABadTimeIsASyntaxError) {
     ClearMessages();
     EXPECT_FALSE(RunBatch(db.get(), "waitfor delay 'soon'").ok);
     EXPECT_TRUE(HasMessage(102)) << LastMessage();
+}
+
+// Whether DB-Library reads each column of `sql`'s first result as updatable.
+std::vector<bool> Updatable(DBPROCESS* p, const std::string& sql) {
+    std::vector<bool> flags;
+    if (!Send(p, sql) || dbresults(p) != SUCCEED) return flags;
+    for (int c = 1; c <= dbnumcols(p); ++c) {
+        DBCOL col{};
+        col.SizeOfStruct = sizeof col;
+        flags.push_back(dbcolinfo(p, CI_REGULAR, c, 0, &col) == SUCCEED && col.Updatable == TRUE);
+    }
+    dbcancel(p);
+    return flags;
+}
+
+TEST_F(TdsliteStatements, ColumnsAreUpdatableOnlyInBrowseMode) {
+    auto db = connect();
+    ASSERT_TRUE(db);
+    DBPROCESS* p = db.get();
+    exec(p, "create table browsed (k int, v varchar(5), timestamp)\ncreate unique index browsed_k on browsed (k)\n"
+            "insert browsed (k, v) values (1, 'a')\ncreate table plain (k int, v varchar(5))");
+    EXPECT_EQ(Updatable(p, "select k, v from browsed"), (std::vector<bool>{false, false}));
+    EXPECT_EQ(Updatable(p, "select k, v from plain for browse"), (std::vector<bool>{false, false}))
+        << "no timestamp, no unique index: nothing to browse";
+    EXPECT_EQ(Updatable(p, "select k, v from browsed for browse"), (std::vector<bool>{true, true, false}))
+        << "the hidden timestamp is not updatable";
 }
 
 // Every file and folder under dir: readable and writable by the owner only.
