@@ -48,6 +48,7 @@ constexpr std::array kMessages{
     MsgInfo{Msg::BadTextPointer, 16, false, "Invalid text pointer value %s."},
     MsgInfo{Msg::NotAParameter, 16, false, "%s is not a parameter for procedure %s."},
     MsgInfo{Msg::UnknownXact, 16, false, "No distributed transaction with commit id %s."},
+    MsgInfo{Msg::XactDecided, 16, false, "The distributed transaction with commit id %s has %s; it cannot be %s."},
     MsgInfo{Msg::EngineFailure, 16, false, "Server failure: %s"},
 };
 

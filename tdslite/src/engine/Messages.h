@@ -55,6 +55,7 @@ enum class Msg : std::int32_t {
     BadTextPointer = 7123,
     NotAParameter = 8145,
     UnknownXact = 8501,
+    XactDecided = 8502,
     EngineFailure = 20500,
 };
 
