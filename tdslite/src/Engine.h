@@ -38,6 +38,8 @@ enum class SybType : std::uint8_t {
     MoneyN = 110,       // SYBMONEYN
     DateTimeN = 111,    // SYBDATETIMN
     Money4 = 122,       // SYBMONEY4 (smallmoney)
+    Decimal = 106,      // SYBDECIMAL (DECN)
+    Numeric = 108,      // SYBNUMERIC (NUMN)
 };
 
 // Sybase user type of a timestamp column (varbinary(8) on the wire).
@@ -50,6 +52,8 @@ struct Column {
     std::int32_t maxLength = 0;  // for variable-length and fixed-length types
     bool nullable = false;
     std::int32_t userType = 0;   // kTimestampUserType for timestamp columns
+    std::uint8_t precision = 0;  // numeric and decimal
+    std::uint8_t scale = 0;
     // Browse information (ROWFMT2): the source table and column; empty for
     // expressions.
     std::string table;
@@ -72,9 +76,10 @@ struct DateTimeValue {
 
 // A column value in the form the wire needs. `kind` says which member holds it.
 struct Value {
-    enum class Kind : std::uint8_t { Null, Integer, Float, Bytes, DateTime, Money };
+    enum class Kind : std::uint8_t { Null, Integer, Float, Bytes, DateTime, Money, Decimal };
     Kind kind = Kind::Null;
-    std::int64_t integer = 0;     // Integer; Money in 1/10000 units
+    // Integer; Money in 1/10000 units; Decimal in units of the column's scale
+    std::int64_t integer = 0;
     double real = 0.0;            // Float
     std::string bytes;            // Bytes: characters (ISO 8859-1) or binary
     DateTimeValue dateTime;       // DateTime

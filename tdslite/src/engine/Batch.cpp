@@ -1,6 +1,7 @@
 // The statement splitter.
 #include "engine/Batch.h"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -14,6 +15,13 @@ constexpr std::array<std::string_view, 38> kStatementKeywords{
     "while", "begin", "end", "return", "print", "raiserror", "exec", "execute", "use", "commit", "rollback",
     "save", "readtext", "writetext", "truncate", "break", "continue", "waitfor", "grant", "revoke",
     "checkpoint", "dbcc", "setuser", "open", "fetch", "close", "deallocate",
+};
+
+// Words that can never name a table or column.
+constexpr std::array<std::string_view, 30> kReservedWords{
+    "from",  "where", "values", "into",  "group", "order",    "by",      "having", "union", "and",
+    "or",    "not",   "null",   "on",    "as",    "distinct", "compute", "exists", "in",    "is",
+    "like",  "case",  "when",   "then",  "table", "view",     "procedure", "proc", "index", "between",
 };
 
 struct KindByKeyword {
@@ -173,6 +181,13 @@ bool isStatementKeyword(const Token& t)
         if (t.is(k)) return true;
     }
     return false;
+}
+
+bool isReservedWord(const Token& t)
+{
+    if (isStatementKeyword(t)) return true;
+    if (t.kind != TokKind::Ident) return false;
+    return std::any_of(kReservedWords.begin(), kReservedWords.end(), [&](std::string_view w) { return t.is(w); });
 }
 
 std::size_t scanClauseEnd(const std::vector<Token>& toks, std::size_t pos, std::size_t end)

@@ -35,6 +35,8 @@ std::vector<Statement> parseStatements(const std::vector<Token>& toks, std::size
 
 // True for a keyword that starts a statement.
 bool isStatementKeyword(const Token& t);
+// True for a keyword that can never be a name (statement and clause keywords).
+bool isReservedWord(const Token& t);
 // The first token in [pos, end) at nesting depth 0 (parentheses and
 // case ... end) for which match(token) holds, or end.
 template <class Match>

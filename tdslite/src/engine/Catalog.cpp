@@ -6,6 +6,7 @@
 #include <array>
 
 #include "engine/DateTime.h"
+#include "engine/Exact.h"
 #include "engine/Messages.h"
 #include "engine/Sqlite.h"
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr std::int32_t kFirstUserObjectId = 1'000'000;
 constexpr int kNullableStatus = 0x08;
+constexpr int kIdentityStatus = 0x80;
 constexpr int kUniqueIndexStatus = 0x02;
 
 struct SystemTable {
@@ -43,6 +45,8 @@ constexpr std::array kSystemTables{
                 false},
     SystemTable{6, "syscomments",
                 "id int, number smallint, colid smallint, texttype smallint, language smallint, text text null", false},
+    SystemTable{10, "sysusers",
+                "suid smallint, uid smallint, gid smallint, name varchar(30), environ varchar(255) null", false},
     SystemTable{30, "sysdatabases",
                 "name varchar(30), dbid smallint, suid smallint, mode smallint, status smallint, version smallint, "
                 "crdate datetime, dumptrdate datetime null",
@@ -70,6 +74,8 @@ constexpr std::array kExtraTypes{
     ExtraType{15, SybType::DateTimeN, 8, "datetimn"},
     ExtraType{17, SybType::MoneyN, 8, "moneyn"},
     ExtraType{18, SybType::VarChar, 30, "sysname"},
+    ExtraType{24, SybType::Char, 255, "nchar"},
+    ExtraType{25, SybType::VarChar, 255, "nvarchar"},
 };
 
 [[noreturn]] void syntaxNear(const Token& t)
@@ -85,17 +91,16 @@ std::string literalSql(const Token& t, const TypeInfo& type)
     switch (t.kind) {
     case TokKind::String: v = SqlValue::ofText(t.text); break;
     case TokKind::Integer: v = SqlValue::ofInt(std::stoll(t.text)); source = BaseType::Int; break;
-    case TokKind::Decimal: v = SqlValue::ofReal(std::stod(t.text)); source = BaseType::Float; break;
-    case TokKind::Money: v = SqlValue::ofReal(std::stod(t.text)); source = BaseType::Money; break;
+    case TokKind::Decimal: case TokKind::Money: v = SqlValue::ofText(t.text); break;
     case TokKind::Binary: v = SqlValue::ofBlob(t.text); source = BaseType::VarBinary; break;
     default:
         if (t.is("null")) return "NULL";
         syntaxNear(t);
     }
-    const SqlValue c = convertValue(v, source, type, -1, true);
+    const SqlValue c = convertValue(v, makeType(source), type, -1, true);
     switch (c.kind) {
     case SqlValue::Kind::Integer: return std::to_string(c.integer);
-    case SqlValue::Kind::Real: return formatNumber(c, BaseType::Float);
+    case SqlValue::Kind::Real: return formatNumber(c, makeType(BaseType::Float));
     case SqlValue::Kind::Text: return quoteText(c.bytes);
     case SqlValue::Kind::Blob: {
         static constexpr char kHex[] = "0123456789ABCDEF";
@@ -170,7 +175,7 @@ TypeInfo parseTypeName(const std::vector<Token>& toks, std::size_t& pos)
     const Token& t = toks[pos];
     if (t.kind != TokKind::Ident) syntaxNear(t);
     const TypeFacts* facts = findType(t.text);
-    if (!facts) throw SqlError(Msg::UnknownObject, {"Type '" + t.text + "'"});
+    if (!facts) throw SqlError(Msg::UnknownType, {t.text});
     const bool sysname = iequals(t.text, "sysname");
     ++pos;
     if (iequals(t.text, "double") && toks[pos].is("precision")) ++pos;
@@ -180,6 +185,22 @@ TypeInfo parseTypeName(const std::vector<Token>& toks, std::size_t& pos)
         if (toks[pos + 1].kind != TokKind::Integer || !toks[pos + 2].isOp(")")) syntaxNear(toks[pos + 1]);
         type.length = std::max(1, std::stoi(toks[pos + 1].text));
         pos += 3;
+    } else if (type.isDecimal() && toks[pos].isOp("(")) {  // numeric(p [, s])
+        if (toks[pos + 1].kind != TokKind::Integer) syntaxNear(toks[pos + 1]);
+        const int precision = std::stoi(toks[pos + 1].text.substr(0, 3));
+        int scale = 0;
+        pos += 2;
+        if (toks[pos].isOp(",")) {
+            if (toks[pos + 1].kind != TokKind::Integer) syntaxNear(toks[pos + 1]);
+            scale = std::stoi(toks[pos + 1].text.substr(0, 3));
+            pos += 2;
+        }
+        if (!toks[pos].isOp(")")) syntaxNear(toks[pos]);
+        ++pos;
+        if (precision < 1 || precision > kMaxPrecision || scale > precision) {
+            throw SqlError(Msg::BadPrecision, {std::to_string(precision), std::to_string(scale)});
+        }
+        type = makeDecimal(type.base, precision, scale);
     } else if (toks[pos].isOp("(") && facts->base == BaseType::Float) {
         pos += 3;  // float(p)
     }
@@ -226,9 +247,13 @@ std::vector<ColumnDef> parseColumnDefs(const std::vector<Token>& toks, std::size
                 else if (toks[pos].is("default")) { def.defaultSql = literalSql(toks[pos + 1], def.type); pos += 2; }
                 else if (toks[pos].is("primary") && toks[pos + 1].is("key")) { def.primaryKey = true; pos += 2; }
                 else if (toks[pos].is("unique")) { def.unique = true; ++pos; }
-                else if (toks[pos].is("identity") || toks[pos].is("clustered") || toks[pos].is("nonclustered")) { ++pos; }
+                else if (toks[pos].is("identity")) { def.identity = true; ++pos; }
+                else if (toks[pos].is("clustered") || toks[pos].is("nonclustered")) { ++pos; }
                 else if (toks[pos].is("constraint")) { pos += 2; }
                 else syntaxNear(toks[pos]);
+            }
+            if (def.identity && ((!def.type.isInteger() && !(def.type.isDecimal() && def.type.scale == 0)) || def.type.nullable)) {
+                throw SqlError(Msg::BadIdentityType, {def.name});
             }
             if (def.primaryKey || def.unique) {
                 IndexDef idx;
@@ -250,10 +275,10 @@ std::vector<ColumnDef> parseColumnDefs(const std::vector<Token>& toks, std::size
 
 void initDatabase(sqlite3* db, bool isMaster)
 {
-    if (findObject(db, "main", "sysobjects")) return;
+    const bool fresh = !findObject(db, "main", "sysobjects");
     std::vector<std::pair<const SystemTable*, std::vector<ColumnDef>>> tables;
     for (const SystemTable& st : kSystemTables) {
-        if (st.masterOnly && !isMaster) continue;
+        if ((st.masterOnly && !isMaster) || (!fresh && findObject(db, "main", st.name))) continue;
         auto toks = tokenize(st.columns);
         std::vector<IndexDef> none;
         std::vector<ColumnDef> defs = parseColumnDefs(*toks, 0, toks->size() - 1, none);
@@ -264,12 +289,18 @@ void initDatabase(sqlite3* db, bool isMaster)
         mustExec(db, sql + ")");
         tables.emplace_back(&st, std::move(defs));
     }
-    mustExec(db, "CREATE INDEX \"sysobjects.ncsysobjects\" ON sysobjects(name); "
-                 "CREATE INDEX \"syscolumns.csyscolumns\" ON syscolumns(id, colid)");
+    if (fresh) {
+        mustExec(db, "CREATE INDEX \"sysobjects.ncsysobjects\" ON sysobjects(name); "
+                     "CREATE INDEX \"syscolumns.csyscolumns\" ON syscolumns(id, colid)");
+    }
     for (const auto& [st, defs] : tables) {
         addObjectRow(db, st->id, st->name, 'S');
         addCatalogColumns(db, st->id, defs, 1);
+        if (st->name == "sysusers") {
+            mustExec(db, "INSERT INTO sysusers VALUES (1, 1, 0, 'dbo', NULL), (-2, 0, 0, 'public', NULL)");
+        }
     }
+    if (!fresh) return;
     Stmt ins(db, "INSERT INTO systypes VALUES (1, ?1, ?2, ?3, ?4, ?5, 0, 0, ?6, NULL, NULL, NULL)");
     auto addType = [&](std::int16_t userType, bool variable, bool allowNulls, SybType code, std::int32_t length,
                        std::string_view name) {
@@ -312,7 +343,7 @@ std::optional<TableInfo> findTable(sqlite3* db, std::string_view schema, std::st
         q.bind(1, info.id);
         if (q.step() == SQLITE_ROW) info.name = q.columnText(0);
     }
-    Stmt cols(db, "SELECT name, colid, status, usertype, length FROM " + quoteIdent(schema) +
+    Stmt cols(db, "SELECT name, colid, status, usertype, length, prec, scale FROM " + quoteIdent(schema) +
                       ".syscolumns WHERE id = ?1 ORDER BY colid");
     cols.bind(1, info.id);
     while (cols.step() == SQLITE_ROW) {
@@ -322,6 +353,12 @@ std::optional<TableInfo> findTable(sqlite3* db, std::string_view schema, std::st
         const TypeFacts* f = findTypeByUserType(static_cast<std::int32_t>(cols.columnInt(3)));
         c.type = makeType(f ? f->base : BaseType::VarChar, (cols.columnInt(2) & kNullableStatus) != 0,
                           static_cast<std::int32_t>(cols.columnInt(4)));
+        if (c.type.isDecimal()) {
+            c.type = makeDecimal(c.type.base, static_cast<int>(cols.columnInt(5)), static_cast<int>(cols.columnInt(6)),
+                                 c.type.nullable);
+        }
+        c.identity = (cols.columnInt(2) & kIdentityStatus) != 0;
+        if (c.identity) info.identityColumn = static_cast<int>(info.columns.size());
         if (c.type.base == BaseType::Timestamp) info.timestampColumn = static_cast<int>(info.columns.size());
         info.columns.push_back(std::move(c));
     }
@@ -342,49 +379,55 @@ std::optional<TableInfo> findTable(sqlite3* db, std::string_view schema, std::st
     return info;
 }
 
-std::int32_t nextObjectId(sqlite3* db)
+std::int32_t nextObjectId(sqlite3* db, std::string_view schema)
 {
-    Stmt q(db, "SELECT max(id) FROM sysobjects");
+    Stmt q(db, "SELECT max(id) FROM " + quoteIdent(schema) + ".sysobjects");
     std::int64_t next = kFirstUserObjectId;
     if (q.step() == SQLITE_ROW && !q.columnIsNull(0)) next = std::max<std::int64_t>(next, q.columnInt(0) + 1);
     return static_cast<std::int32_t>(next);
 }
 
-void addObjectRow(sqlite3* db, std::int32_t id, std::string_view name, char kind)
+void addObjectRow(sqlite3* db, std::int32_t id, std::string_view name, char kind, std::string_view schema)
 {
-    Stmt ins(db, "INSERT INTO sysobjects VALUES (?1, ?2, 1, ?3, 0, 0, 0, ?4, 0, 0, 0, 0)");
+    Stmt ins(db, "INSERT INTO " + quoteIdent(schema) + ".sysobjects VALUES (?1, ?2, 1, ?3, 0, 0, 0, ?4, 0, 0, 0, 0)");
     ins.bind(1, name).bind(2, id).bind(3, std::string(1, kind)).bind(4, canonicalText(currentTime()));
     if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(db)});
 }
 
-void addCatalogColumns(sqlite3* db, std::int32_t id, const std::vector<ColumnDef>& defs, int firstColid)
+void addCatalogColumns(sqlite3* db, std::int32_t id, const std::vector<ColumnDef>& defs, int firstColid,
+                       std::string_view schema)
 {
-    Stmt ins(db, "INSERT INTO syscolumns VALUES (?1, 0, ?2, ?3, ?4, ?5, 0, ?6, 0, 0, ?7, NULL, NULL, NULL)");
+    Stmt ins(db, "INSERT INTO " + quoteIdent(schema) + ".syscolumns VALUES (?1, 0, ?2, ?3, ?4, ?5, 0, ?6, 0, 0, ?7, NULL, ?8, ?9)");
     int colid = firstColid;
     for (const ColumnDef& d : defs) {
         sqlite3_reset(ins.get());
         const TypeFacts& f = typeFacts(d.type.base);
-        ins.bind(1, id).bind(2, colid++).bind(3, d.type.nullable ? kNullableStatus : 0);
+        ins.bind(1, id).bind(2, colid++).bind(3, (d.type.nullable ? kNullableStatus : 0) | (d.identity ? kIdentityStatus : 0));
         ins.bind(4, static_cast<std::int64_t>(catalogTypeCode(d.type)));
-        ins.bind(5, f.sized ? d.type.length : f.length).bind(6, f.userType).bind(7, d.name);
+        ins.bind(5, f.sized || d.type.isDecimal() ? d.type.length : f.length).bind(6, f.userType).bind(7, d.name);
+        if (d.type.isDecimal()) ins.bind(8, d.type.precision).bind(9, d.type.scale);
+        else ins.bindNull(8).bindNull(9);
         if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(db)});
     }
 }
 
 std::int32_t createTable(sqlite3* db, std::string_view name, const std::vector<ColumnDef>& defs, char kind,
-                         std::int32_t id)
+                         std::int32_t id, std::string_view schema)
 {
-    std::string sql = "CREATE TABLE " + quoteIdent(name) + " (";
+    std::string sql = "CREATE TABLE " + quoteIdent(schema) + "." + quoteIdent(name) + " (";
     for (std::size_t i = 0; i < defs.size(); ++i) {
         const ColumnDef& d = defs[i];
         sql += (i ? ", " : "") + quoteIdent(d.name) + " " + sqliteColumnType(d.type);
-        if (!d.type.nullable && d.type.base != BaseType::Timestamp) sql += " NOT NULL";
+        // The identity column is SQLite's row id: inserts without it number
+        // the rows, and a number once given out is never given again.
+        if (d.identity) sql += " PRIMARY KEY AUTOINCREMENT";
+        else if (!d.type.nullable && d.type.base != BaseType::Timestamp) sql += " NOT NULL";
         if (d.defaultSql) sql += " DEFAULT " + *d.defaultSql;
     }
     mustExec(db, sql + ")");
-    if (id == 0) id = nextObjectId(db);
-    addObjectRow(db, id, name, kind);
-    addCatalogColumns(db, id, defs, 1);
+    if (id == 0) id = nextObjectId(db, schema);
+    addObjectRow(db, id, name, kind, schema);
+    addCatalogColumns(db, id, defs, 1, schema);
     return id;
 }
 
@@ -397,34 +440,35 @@ void createIndex(sqlite3* db, const TableInfo& table, const IndexDef& index)
         cols += (i ? ", " : "") + quoteIdent(c->name);
         list += (i ? "," : "") + c->name;
     }
+    const std::string schema = quoteIdent(table.schema) + ".";
     {
-        Stmt q(db, "SELECT 1 FROM sysindexes WHERE id = ?1 AND name = ?2");
+        Stmt q(db, "SELECT 1 FROM " + schema + "sysindexes WHERE id = ?1 AND name = ?2");
         q.bind(1, table.id).bind(2, index.name);
         if (q.step() == SQLITE_ROW) throw SqlError(Msg::IndexExists, {table.name, index.name});
     }
     std::string err;
     const std::string sql = std::string("CREATE ") + (index.unique ? "UNIQUE " : "") + "INDEX " +
-                            quoteIdent(sqliteIndexName(table.name, index.name)) + " ON " + quoteIdent(table.name) +
+                            schema + quoteIdent(sqliteIndexName(table.name, index.name)) + " ON " + quoteIdent(table.name) +
                             " (" + cols + ")";
     if (execSql(db, sql, &err) != SQLITE_OK) {
         if (err.find("UNIQUE") != std::string::npos) throw SqlError(Msg::DuplicateKey, {table.name, index.name});
         throw SqlError(Msg::EngineFailure, {err});
     }
-    Stmt next(db, "SELECT max(indid) FROM sysindexes WHERE id = ?1");
+    Stmt next(db, "SELECT max(indid) FROM " + schema + "sysindexes WHERE id = ?1");
     next.bind(1, table.id);
     std::int64_t indid = 2;
     if (next.step() == SQLITE_ROW && !next.columnIsNull(0)) indid = std::max<std::int64_t>(2, next.columnInt(0) + 1);
     if (index.clustered) indid = 1;
-    Stmt ins(db, "INSERT INTO sysindexes VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    Stmt ins(db, "INSERT INTO " + schema + "sysindexes VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
     ins.bind(1, index.name).bind(2, table.id).bind(3, indid).bind(4, index.unique ? kUniqueIndexStatus : 0);
     ins.bind(5, static_cast<std::int64_t>(index.columns.size())).bind(6, list);
     if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(db)});
 }
 
-void dropObjectRows(sqlite3* db, std::int32_t id)
+void dropObjectRows(sqlite3* db, std::int32_t id, std::string_view schema)
 {
     for (const char* table : {"sysobjects", "syscolumns", "sysindexes", "syscomments"}) {
-        Stmt del(db, std::string("DELETE FROM ") + table + " WHERE id = ?1");
+        Stmt del(db, "DELETE FROM " + quoteIdent(schema) + "." + table + " WHERE id = ?1");
         del.bind(1, id);
         del.step();
     }

@@ -24,6 +24,7 @@ struct ColumnDef {
     std::optional<std::string> defaultSql;  // SQLite literal
     bool primaryKey = false;
     bool unique = false;
+    bool identity = false;
 };
 
 struct IndexDef {
@@ -37,6 +38,7 @@ struct ColumnInfo {
     std::string name;
     std::int32_t colid = 0;
     TypeInfo type;
+    bool identity = false;
 };
 
 struct TableInfo {
@@ -47,12 +49,15 @@ struct TableInfo {
     std::vector<ColumnInfo> columns;
     std::vector<std::string> key;  // columns of the first unique index
     int timestampColumn = -1;      // index into columns
+    int identityColumn = -1;       // index into columns
 
     const ColumnInfo* column(std::string_view columnName) const;
     bool inKey(std::string_view column) const;
 };
 
 inline constexpr std::string_view kMasterSchema = "master";
+// tempdb: every connection's temporary tables, attached under this name.
+inline constexpr std::string_view kTempdb = "tempdb";
 
 // Creates the system tables of a new database file (and master's own).
 void initDatabase(sqlite3* db, bool isMaster);
@@ -69,16 +74,20 @@ std::optional<TableInfo> findTable(sqlite3* db, std::string_view schema, std::st
 // sysobjects id and type of any object, or nullopt.
 std::optional<std::pair<std::int32_t, std::string>> findObject(sqlite3* db, std::string_view schema,
                                                                std::string_view name);
-std::int32_t nextObjectId(sqlite3* db);
+// The catalog functions work on the database attached as `schema` ("main"
+// for the connection's own, "tempdb" for temporary tables).
+std::int32_t nextObjectId(sqlite3* db, std::string_view schema = "main");
 
 // Creates the SQLite table and its catalog rows; returns the new id.
 std::int32_t createTable(sqlite3* db, std::string_view name, const std::vector<ColumnDef>& defs, char kind,
-                         std::int32_t id = 0);
+                         std::int32_t id = 0, std::string_view schema = "main");
 // Adds syscolumns rows (for tables and views) for the given columns.
-void addCatalogColumns(sqlite3* db, std::int32_t id, const std::vector<ColumnDef>& defs, int firstColid);
-void addObjectRow(sqlite3* db, std::int32_t id, std::string_view name, char kind);
+void addCatalogColumns(sqlite3* db, std::int32_t id, const std::vector<ColumnDef>& defs, int firstColid,
+                       std::string_view schema = "main");
+void addObjectRow(sqlite3* db, std::int32_t id, std::string_view name, char kind, std::string_view schema = "main");
+// Creates the index in the table's schema.
 void createIndex(sqlite3* db, const TableInfo& table, const IndexDef& index);
-void dropObjectRows(sqlite3* db, std::int32_t id);
+void dropObjectRows(sqlite3* db, std::int32_t id, std::string_view schema = "main");
 // The SQLite name of a Sybase index (Sybase index names are per table).
 std::string sqliteIndexName(std::string_view table, std::string_view index);
 std::string sqliteColumnType(const TypeInfo& t);

@@ -18,6 +18,7 @@ namespace {
 constexpr std::size_t kSaltSize = 16;
 constexpr int kHashRounds = 4096;
 constexpr std::string_view kMaster = "master";
+constexpr int kTempdbId = 2;
 constexpr std::string_view kFileSuffix = ".db";
 
 std::string hashPassword(std::string_view salt, std::string_view password)
@@ -74,6 +75,7 @@ ServerImpl::ServerImpl(ServerOptions options) : options_(std::move(options))
     } catch (const SqlError& e) {
         throw std::runtime_error("cannot initialise master database: " + e.message.text);
     }
+    resetTempdb(master.get());
     options_.password.assign(options_.password.size(), '\0');
     options_.password.clear();
 }
@@ -88,6 +90,28 @@ void ServerImpl::storeLogin(sqlite3* master, const std::string& user, const std:
     Stmt ins(master, "INSERT INTO syslogins VALUES ((SELECT ifnull(max(suid), 0) + 1 FROM syslogins), 0, ?1, 'master', ?2, ?3, 'us_english')");
     ins.bind(1, canonicalText(currentTime())).bind(2, user).bindBlob(3, stored);
     if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(master)});
+}
+
+// tempdb starts empty at every start, as Sybase's does.
+void ServerImpl::resetTempdb(sqlite3* master)
+{
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(pathOf(std::string(kTempdb)) + suffix, ec);
+    std::string error;
+    SqliteDb db = openFile(pathOf(std::string(kTempdb)), error);
+    if (!db) throw std::runtime_error("cannot create tempdb: " + error);
+    try {
+        mustExec(db.get(), "BEGIN IMMEDIATE");
+        initDatabase(db.get(), false);
+        mustExec(db.get(), "COMMIT");
+        Stmt ins(master, "INSERT INTO sysdatabases SELECT 'tempdb', CASE WHEN EXISTS (SELECT 1 FROM sysdatabases WHERE dbid = ?1) "
+                         "THEN (SELECT max(dbid) + 1 FROM sysdatabases) ELSE ?1 END, 1, 0, 0, 1, ?2, NULL "
+                         "WHERE NOT EXISTS (SELECT 1 FROM sysdatabases WHERE name = 'tempdb')");
+        ins.bind(1, kTempdbId).bind(2, canonicalText(currentTime()));
+        if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(master)});
+    } catch (const SqlError& e) {
+        throw std::runtime_error("cannot create tempdb: " + e.message.text);
+    }
 }
 
 std::string ServerImpl::pathOf(const std::string& database) const
@@ -134,10 +158,11 @@ SqliteDb ServerImpl::openDatabase(const std::string& name, std::string& error)
         return nullptr;
     }
     SqliteDb db = openFile(pathOf(*real), error);
-    if (db && *real != kMaster) {
-        if (execSql(db.get(), "ATTACH DATABASE " + quoteText(pathOf(std::string(kMaster))) + " AS master", &error) != SQLITE_OK) {
-            return nullptr;
-        }
+    // master and tempdb are reachable from every database.
+    for (std::string_view attached : {kMaster, kTempdb}) {
+        if (!db || *real == attached) continue;
+        const std::string sql = "ATTACH DATABASE " + quoteText(pathOf(std::string(attached))) + " AS " + std::string(attached);
+        if (execSql(db.get(), sql, &error) != SQLITE_OK) return nullptr;
     }
     return db;
 }
@@ -171,7 +196,7 @@ bool ServerImpl::dropDatabase(const std::string& name, std::string& error)
 {
     std::lock_guard lock(mutex_);
     auto real = findDatabase(name);
-    if (!real) return false;
+    if (!real || *real == kTempdb) return false;
     SqliteDb master = openFile(pathOf(std::string(kMaster)), error);
     if (!master) return false;
     Stmt del(master.get(), "DELETE FROM sysdatabases WHERE name = ?1");

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
+#include "engine/Exact.h"
 #include "engine/SqlFunctions.h"
 
 namespace tdslite::engine {
@@ -38,9 +40,40 @@ void SessionImpl::close()
 {
     if (!db_) return;
     if (trancount_ > 0) rollbackAll();
+    dropTempTables();
     releaseWriteLock();
     db_.reset();
     server_.unregisterSession(spid_);
+}
+
+// "#name" padded with '_' and followed by the connection's number, as Sybase names them in tempdb.
+std::string SessionImpl::tempTableName(std::string_view name)
+{
+    constexpr std::size_t kPaddedLength = 13;
+    char number[16];
+    std::snprintf(number, sizeof number, "%010d", spid_);
+    return std::string(name) + std::string(name.size() < kPaddedLength ? kPaddedLength - name.size() : 1, '_') + number;
+}
+
+void SessionImpl::dropTempTables()
+{
+    const std::string schema = quoteIdent(dbName_ == kTempdb ? "main" : kTempdb);
+    const std::string empty = tempTableName("");
+    const std::string suffix = empty.substr(empty.size() - 10);  // the connection's number
+    std::vector<std::pair<std::int32_t, std::string>> tables;
+    {
+        Stmt q(db_.get(), "SELECT id, name FROM " + schema + ".sysobjects WHERE type = 'U' AND name LIKE '#%' AND substr(name, -10) = ?1");
+        q.bind(1, suffix);
+        while (q.valid() && q.step() == SQLITE_ROW) tables.emplace_back(static_cast<std::int32_t>(q.columnInt(0)), q.columnText(1));
+    }
+    for (const auto& [id, name] : tables) {
+        try {
+            mustExec(db_.get(), "DROP TABLE " + schema + "." + quoteIdent(name));
+            dropObjectRows(db_.get(), id, dbName_ == kTempdb ? "main" : kTempdb);
+        } catch (const SqlError&) {
+            // the file goes at the next start anyway
+        }
+    }
 }
 
 std::optional<std::pair<TypeInfo, SqlValue>> SessionImpl::variable(std::string_view name)
@@ -69,7 +102,8 @@ std::optional<std::pair<TypeInfo, SqlValue>> SessionImpl::global(std::string_vie
     if (n == "textsize") return intValue(textsize_);
     if (n == "nestlevel") return intValue(nestLevel_);
     if (n == "sqlstatus") return std::make_pair(makeType(BaseType::SmallInt), SqlValue::ofInt(sqlstatus_));
-    if (n == "identity" || n == "procid" || n == "char_convert") return intValue(0);
+    if (n == "identity") return std::make_pair(makeDecimal(BaseType::Numeric, kMaxPrecision, 0), SqlValue::ofInt(identity_));
+    if (n == "procid" || n == "char_convert") return intValue(0);
     if (n == "isolation") return intValue(1);
     if (n == "maxcharlen") return intValue(1);
     if (n == "version") return text(std::string(kVersion), kVersionLength);
@@ -128,6 +162,7 @@ void SessionImpl::throwSqliteError(int rc, const std::string& text)
         const std::size_t dot = what.find('.');
         throw SqlError(Msg::NullNotAllowed, {what.substr(dot + 1), what.substr(0, dot)});
     }
+    if (text == "integer overflow") throw SqlError(Msg::ArithmeticOverflow);
     if (text.rfind("no such column: ", 0) == 0) throw SqlError(Msg::InvalidColumn, {afterPrefix(text, ": ")});
     if (text.rfind("no such table: ", 0) == 0) throw SqlError(Msg::UnknownObject, {afterPrefix(text, ": ")});
     if (text.find("syntax error") != std::string::npos) {
@@ -274,7 +309,7 @@ Flow SessionImpl::dispatch(const Statement& s, ExecContext& ctx)
         if (pos < s.end) {
             const SqlValue v = evaluate(ctx, pos);
             if (pos != s.end) throw SqlError(Msg::Syntax, {ctx.toks[pos].text});
-            ctx.returnStatus = static_cast<std::int32_t>(convertValue(v, guessSource(v), makeType(BaseType::Int)).integer);
+            ctx.returnStatus = static_cast<std::int32_t>(convertValue(v, makeType(guessSource(v)), makeType(BaseType::Int)).integer);
         }
         return Flow::Return;
     }
@@ -322,7 +357,7 @@ bool SessionImpl::condition(ExecContext& ctx, std::size_t begin, std::size_t end
     return step(stmt) == SQLITE_ROW && sqlite3_column_int(stmt.get(), 0) != 0;
 }
 
-void SessionImpl::assignVariable(const std::string& name, const SqlValue& value, BaseType source)
+void SessionImpl::assignVariable(const std::string& name, const SqlValue& value, const TypeInfo& source)
 {
     auto& frame = frames_.back();
     auto it = frame.find(name);
@@ -357,21 +392,33 @@ void SessionImpl::execSet(const Statement& s, ExecContext& ctx)
         TypeInfo type;
         const SqlValue v = evaluate(ctx, pos, &type);
         if (pos != s.end) throw SqlError(Msg::Syntax, {ctx.toks[pos].text});
-        assignVariable(what.text, v, type.base);
+        assignVariable(what.text, v, type);
         return;
     }
     auto numberArg = [&]() -> std::int32_t {
         std::size_t p = pos + 1;
         const SqlValue v = evaluate(ctx, p);
-        return static_cast<std::int32_t>(convertValue(v, guessSource(v), makeType(BaseType::Int)).integer);
+        return static_cast<std::int32_t>(convertValue(v, makeType(guessSource(v)), makeType(BaseType::Int)).integer);
     };
     if (what.is("rowcount")) rowcount_ = std::max(0, numberArg());
     else if (what.is("textsize")) {
         const std::int32_t n = numberArg();
         textsize_ = n <= 0 ? 32768 : n;
-    } else if (what.is("nocount")) nocount_ = ctx.toks[pos + 1].is("on");
-    else if (what.is("fmtonly")) fmtonly_ = ctx.toks[pos + 1].is("on");
-    else if (what.is("lock")) setLockWait(ctx, pos + 1, s.end);
+    } else if (what.is("nocount")) {
+        nocount_ = ctx.toks[pos + 1].is("on");
+    } else if (what.is("fmtonly")) {
+        fmtonly_ = ctx.toks[pos + 1].is("on");
+    } else if (what.is("lock")) {
+        setLockWait(ctx, pos + 1, s.end);
+    } else if (what.is("identity_insert")) {
+        std::size_t p = pos + 1;
+        std::vector<SqlValue> binds;
+        Translator tr(ctx.toks, *this, binds);
+        const ScopeTable table = tr.resolveTable(parseTableName(ctx.toks, p), "");
+        if (!ctx.toks[p].is("on") && !ctx.toks[p].is("off")) throw SqlError(Msg::Syntax, {ctx.toks[p].text});
+        if (ctx.toks[p].is("on")) identityInsert_.insert(table.info.id);
+        else identityInsert_.erase(table.info.id);
+    }
     // Every other option (quoted_identifier, ansinull, chained, dateformat, transaction
     // isolation level, ...) is accepted and has no effect here.
 }
@@ -380,13 +427,13 @@ std::string SessionImpl::formatMessageText(ExecContext& ctx, std::size_t& pos, s
 {
     TypeInfo type;
     const SqlValue v = evaluate(ctx, pos, &type);
-    std::string format = convertValue(v, type.base, makeType(BaseType::VarChar, true, 255)).bytes;
+    std::string format = convertValue(v, type, makeType(BaseType::VarChar, true, 255)).bytes;
     std::vector<std::string> args;
     while (pos < end && ctx.toks[pos].isOp(",")) {
         ++pos;
         TypeInfo at;
         const SqlValue a = evaluate(ctx, pos, &at);
-        args.push_back(a.isNull() ? "NULL" : convertValue(a, at.base, makeType(BaseType::VarChar, true, 255)).bytes);
+        args.push_back(a.isNull() ? "NULL" : convertValue(a, at, makeType(BaseType::VarChar, true, 255)).bytes);
     }
     // Sybase place holders: %1! ... %20!
     std::string out;
@@ -431,7 +478,7 @@ void SessionImpl::execRaiserror(const Statement& s, ExecContext& ctx)
         if (ctx.toks[pos].isOp(")")) ++pos;
     } else {
         const SqlValue n = evaluate(ctx, pos);
-        m.number = static_cast<std::int32_t>(convertValue(n, guessSource(n), makeType(BaseType::Int)).integer);
+        m.number = static_cast<std::int32_t>(convertValue(n, makeType(guessSource(n)), makeType(BaseType::Int)).integer);
         if (pos < s.end && ctx.toks[pos].isOp(",")) ++pos;
         if (pos < s.end) m.text = formatMessageText(ctx, pos, s.end);
     }

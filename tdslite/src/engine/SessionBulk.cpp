@@ -34,11 +34,19 @@ void SessionImpl::execInsertBulk(const Statement& s, ExecContext& ctx)
     // Options such as "with nodescribe" change nothing here.
     BulkCopy copy;
     copy.table = tableText(name);
+    copy.tableId = target.info.id;
     for (const ColumnInfo& c : target.info.columns) {
         copy.format.push_back(wireColumn(c.type, c.name));
         copy.columns.push_back(c);
     }
     bulkCopy_ = std::move(copy);
+}
+
+// The timestamp, and the identity unless set identity_insert is on: the
+// server's values, whatever the rows carry.
+bool SessionImpl::serverFills(const BulkCopy& copy, const ColumnInfo& c) const
+{
+    return c.type.base == BaseType::Timestamp || (c.identity && !identityInsert_.count(copy.tableId));
 }
 
 const std::vector<Column>* SessionImpl::bulkCopyFormat() const
@@ -56,7 +64,7 @@ void SessionImpl::receiveBulkRows(std::vector<std::vector<Value>>& rows, const s
     frames_.emplace_back();
     for (std::size_t i = 0; i < copy.columns.size(); ++i) {
         const ColumnInfo& c = copy.columns[i];
-        if (c.type.base == BaseType::Timestamp) continue;  // the server stamps the row
+        if (serverFills(copy, c)) continue;
         const std::string variable = "@tdsl_bulk" + std::to_string(i);
         names += (names.empty() ? "" : ", ") + c.name;
         values += (values.empty() ? "" : ", ") + variable;
@@ -79,8 +87,8 @@ void SessionImpl::receiveBulkRows(std::vector<std::vector<Value>>& rows, const s
             if (ctx.out.cancelled()) break;
             for (std::size_t i = 0; i < copy.columns.size() && i < row.size(); ++i) {
                 const ColumnInfo& c = copy.columns[i];
-                if (c.type.base == BaseType::Timestamp) continue;
-                assignVariable("@tdsl_bulk" + std::to_string(i), fromWire(row[i], copy.format[i]), c.type.base);
+                if (serverFills(copy, c)) continue;
+                assignVariable("@tdsl_bulk" + std::to_string(i), fromWire(row[i], copy.format[i]), typeOfWireColumn(copy.format[i]));
             }
             execInsert(list.front(), ctx);
             ++count;

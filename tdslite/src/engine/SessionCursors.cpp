@@ -143,7 +143,7 @@ void SessionImpl::execFetch(const Statement& s, ExecContext& ctx)
         if (found) {
             const std::vector<Value>& row = c.rows[c.next];
             for (std::size_t i = 0; i < into.size(); ++i)
-                assignVariable(into[i], fromWire(row[i], c.format[i]), typeOfWireColumn(c.format[i]).base);
+                assignVariable(into[i], fromWire(row[i], c.format[i]), typeOfWireColumn(c.format[i]));
         }
     } else {
         ctx.out.sink().rowFormat(c.format);

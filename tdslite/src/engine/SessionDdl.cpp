@@ -55,7 +55,8 @@ void SessionImpl::execCreate(const Statement& s, ExecContext& ctx)
 void SessionImpl::createTableStmt(ExecContext& ctx, std::size_t pos, std::size_t end)
 {
     const auto& toks = ctx.toks;
-    const std::string name = plainName(toks, pos);
+    const TableName written = parseTableName(toks, pos);
+    const auto [schema, name] = locateTable(*this, written);
     if (!toks[pos].isOp("(")) throw SqlError(Msg::Syntax, {toks[pos].text});
     std::size_t close = pos;
     for (int depth = 0; close < end; ++close) {
@@ -66,13 +67,13 @@ void SessionImpl::createTableStmt(ExecContext& ctx, std::size_t pos, std::size_t
     expectEnd(toks, close + 1, end);
     std::vector<IndexDef> constraints;
     const std::vector<ColumnDef> defs = parseColumnDefs(toks, pos + 1, close, constraints);
-    if (findObject(db_.get(), "main", name)) throw SqlError(Msg::ObjectExists, {name});
+    if (findObject(db_.get(), schema, name)) throw SqlError(Msg::ObjectExists, {written.name});
     StatementSavepoint sp(db_.get());
-    createTable(db_.get(), name, defs, 'U');
-    auto info = findTable(db_.get(), "main", name);
+    createTable(db_.get(), name, defs, 'U', 0, schema);
+    auto info = findTable(db_.get(), schema, name);
     int n = 0;
     for (IndexDef& idx : constraints) {
-        if (idx.name.empty()) idx.name = name + (idx.clustered ? "_pk" : "_uk" + std::to_string(++n));
+        if (idx.name.empty()) idx.name = written.name + (idx.clustered ? "_pk" : "_uk" + std::to_string(++n));
         createIndex(db_.get(), *info, idx);
     }
     sp.commit();
@@ -93,7 +94,7 @@ void SessionImpl::createIndexStmt(ExecContext& ctx, std::size_t pos, std::size_t
     idx.name = toks[pos++].text;
     if (!toks[pos].is("on")) throw SqlError(Msg::Syntax, {toks[pos].text});
     ++pos;
-    const std::string table = plainName(toks, pos);
+    const auto [schema, table] = locateTable(*this, parseTableName(toks, pos));
     if (!toks[pos].isOp("(")) throw SqlError(Msg::Syntax, {toks[pos].text});
     ++pos;
     while (true) {
@@ -107,7 +108,7 @@ void SessionImpl::createIndexStmt(ExecContext& ctx, std::size_t pos, std::size_t
     }
     if (pos < end && toks[pos].is("with")) pos = end;  // with ignore_dup_key, fillfactor = n, ...
     expectEnd(toks, pos, end);
-    auto info = findTable(db_.get(), "main", table);
+    auto info = findTable(db_.get(), schema, table);
     if (!info || info->kind != 'U') throw SqlError(Msg::UnknownObject, {table});
     StatementSavepoint sp(db_.get());
     createIndex(db_.get(), *info, idx);
@@ -160,10 +161,9 @@ void SessionImpl::createProcedureStmt(ExecContext& ctx, std::size_t pos, std::si
     std::size_t p = pos + 2;
     const std::string name = plainName(toks, p);
     // Check the header and body now so that errors show at creation.
-    std::size_t as = p;
-    while (as < end && !toks[as].is("as")) ++as;
-    if (as >= end) throw SqlError(Msg::Syntax, {"end of batch"});
-    parseStatements(toks, as + 1, end);
+    const std::size_t body = checkProcedureHeader(toks, pos + 2);
+    if (body >= end) throw SqlError(Msg::Syntax, {"end of batch"});
+    parseStatements(toks, body, end);
     if (findObject(db_.get(), "main", name)) throw SqlError(Msg::ObjectExists, {name});
     const std::string text(ctx.source.substr(toks[pos].offset, toks[end].offset - toks[pos].offset));
     StatementSavepoint sp(db_.get());
@@ -172,6 +172,37 @@ void SessionImpl::createProcedureStmt(ExecContext& ctx, std::size_t pos, std::si
     Stmt ins(db_.get(), "INSERT INTO syscomments VALUES (?1, 1, 1, 0, 0, ?2)");
     ins.bind(1, id).bind(2, text);
     if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(db_.get())});
+    sp.commit();
+}
+
+void SessionImpl::selectInto(const SelectPlan& plan, const std::vector<SqlValue>& binds, ExecContext&)
+{
+    if (trancount_ > 0) throw SqlError(Msg::NotAllowedInTran, {"SELECT INTO"});
+    const auto [schema, name] = locateTable(*this, TableName{plan.intoDatabase, plan.intoTable});
+    if (findObject(db_.get(), schema, name)) throw SqlError(Msg::ObjectExists, {plan.intoTable});
+    std::vector<ColumnDef> defs;
+    std::string names, items;
+    for (std::size_t i = 0; i < plan.columns.size(); ++i) {
+        const OutputColumn& c = plan.columns[i];
+        if (c.meta.hidden) continue;
+        ColumnDef d;
+        d.name = c.meta.name.empty() ? "col" + std::to_string(i + 1) : c.meta.name;
+        d.type = c.type;
+        d.identity = c.meta.identity;
+        if (d.type.base == BaseType::Timestamp) d.type = makeType(BaseType::VarBinary, d.type.nullable, 8);
+        for (const ColumnDef& other : defs) {
+            if (iequals(other.name, d.name)) throw SqlError(Msg::DuplicateColumn, {d.name, name});
+        }
+        names += (names.empty() ? "" : ", ") + quoteIdent(d.name);
+        items += (items.empty() ? "" : ", ") + std::string("c") + std::to_string(i + 1);
+        defs.push_back(std::move(d));
+    }
+    StatementSavepoint sp(db_.get());
+    createTable(db_.get(), name, defs, 'U', 0, schema);
+    std::string sql = "INSERT INTO " + quoteIdent(schema) + "." + quoteIdent(name) + " (" + names + ") SELECT " + items + " FROM (" + plan.sql + ")";
+    if (rowcount_ > 0) sql += " LIMIT " + std::to_string(rowcount_);
+    run(sql, binds);
+    lastRowcount_ = sqlite3_changes(db_.get());
     sp.commit();
 }
 
@@ -215,23 +246,24 @@ void SessionImpl::execDrop(const Statement& s, ExecContext& ctx)
             if (sqlite3_changes(db_.get()) == 0) throw SqlError(Msg::CannotDrop, {"index", table + "." + index});
             mustExec(db_.get(), "DROP INDEX " + quoteIdent(sqliteIndexName(info->name, index)));
         } else {
-            const std::string name = plainName(toks, pos);
+            const TableName written = parseTableName(toks, pos);
             const char kind = what.is("table") ? 'U' : what.is("view") ? 'V' : (what.is("procedure") || what.is("proc")) ? 'P' : 0;
             if (!kind) throw SqlError(Msg::Syntax, {what.text});
-            auto obj = findObject(db_.get(), "main", name);
+            const auto [schema, name] = kind == 'U' ? locateTable(*this, written) : std::make_pair(std::string("main"), written.name);
+            auto obj = findObject(db_.get(), schema, name);
             if (!obj || obj->second.empty() || obj->second[0] != kind) {
-                throw SqlError(Msg::CannotDrop, {kind == 'U' ? "table" : kind == 'V' ? "view" : "procedure", name});
+                throw SqlError(Msg::CannotDrop, {kind == 'U' ? "table" : kind == 'V' ? "view" : "procedure", written.name});
             }
             std::string real = name;
             {   // the look-up must be finished before the drop: SQLite refuses to
                 // drop a table while a statement over the catalog is still active
-                Stmt q(db_.get(), "SELECT name FROM sysobjects WHERE id = ?1");
+                Stmt q(db_.get(), "SELECT name FROM " + quoteIdent(schema) + ".sysobjects WHERE id = ?1");
                 q.bind(1, obj->first);
                 if (q.step() == SQLITE_ROW) real = q.columnText(0);
             }
-            if (kind == 'U') mustExec(db_.get(), "DROP TABLE " + quoteIdent(real));
+            if (kind == 'U') mustExec(db_.get(), "DROP TABLE " + quoteIdent(schema) + "." + quoteIdent(real));
             if (kind == 'V') mustExec(db_.get(), "DROP VIEW " + quoteIdent(real));
-            dropObjectRows(db_.get(), obj->first);
+            dropObjectRows(db_.get(), obj->first, schema);
         }
         if (pos < s.end && toks[pos].isOp(",")) { ++pos; continue; }
         expectEnd(toks, pos, s.end);

@@ -82,7 +82,12 @@ void SessionImpl::execInsert(const Statement& s, ExecContext& ctx)
             break;
         }
     } else {
-        for (const ColumnInfo& c : info.columns) columns.push_back(&c);
+        for (const ColumnInfo& c : info.columns) {
+            if (!c.identity) columns.push_back(&c);  // numbered by the server
+        }
+    }
+    for (const ColumnInfo* c : columns) {
+        if (c->identity && !identityInsert_.count(info.id)) throw SqlError(Msg::IdentityInsertOff, {info.name});
     }
     const ColumnInfo* timestamp = info.timestampColumn >= 0 ? &info.columns[static_cast<std::size_t>(info.timestampColumn)] : nullptr;
     auto fitColumns = [&](std::size_t valueCount) {
@@ -101,13 +106,13 @@ void SessionImpl::execInsert(const Statement& s, ExecContext& ctx)
         ++pos;
         Scope none;
         std::vector<SqlExpr> exprs;
-        while (true) {
+        while (!(exprs.empty() && toks[pos].isOp(")") && columns.empty())) {  // "values ()" with only an identity column
             exprs.push_back(tr.expression(pos, none));
             if (toks[pos].isOp(",")) { ++pos; continue; }
             if (!toks[pos].isOp(")")) throw SqlError(Msg::Syntax, {toks[pos].text});
-            ++pos;
             break;
         }
+        ++pos;
         if (pos != s.end) throw SqlError(Msg::Syntax, {toks[pos].text});
         fitColumns(exprs.size());
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -119,7 +124,7 @@ void SessionImpl::execInsert(const Statement& s, ExecContext& ctx)
             addName(timestamp);
             valuesSql += std::string(valuesSql.empty() ? "" : ", ") + "tdsl_ts()";
         }
-        sql = "INSERT INTO " + tableSql(target) + " (" + names + ") VALUES (" + valuesSql + ")";
+        sql = "INSERT INTO " + tableSql(target) + (names.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + valuesSql + ")");
     } else if (toks[pos].is("select")) {
         const SelectPlan plan = tr.select(pos, s.end, nullptr, true);
         fitColumns(plan.columns.size());
@@ -142,6 +147,7 @@ void SessionImpl::execInsert(const Statement& s, ExecContext& ctx)
     }
     run(sql, binds);
     lastRowcount_ = sqlite3_changes(db_.get());
+    identity_ = info.identityColumn >= 0 && lastRowcount_ > 0 ? sqlite3_last_insert_rowid(db_.get()) : 0;
 }
 
 void SessionImpl::execUpdate(const Statement& s, ExecContext& ctx)
@@ -173,6 +179,7 @@ void SessionImpl::execUpdate(const Statement& s, ExecContext& ctx)
         }
         const ColumnInfo* c = info.column(toks[namePos].text);
         if (!c) throw SqlError(Msg::InvalidColumn, {toks[namePos].text});
+        if (c->identity) throw SqlError(Msg::IdentityUpdate, {c->name});
         ++pos;
         if (!toks[pos].isOp("=")) throw SqlError(Msg::Syntax, {toks[pos].text});
         ++pos;
@@ -187,10 +194,12 @@ void SessionImpl::execUpdate(const Statement& s, ExecContext& ctx)
         sets += (sets.empty() ? "" : ", ") + quoteIdent(info.columns[static_cast<std::size_t>(info.timestampColumn)].name) + " = tdsl_ts()";
     }
     const std::string where = whereSql(tr, toks, whereAt, s.end, scope);
-    std::string sql = "UPDATE " + tableSql(scope.tables[0]) + " SET " + sets;
+    // The target under the name the statement uses for it (a temporary table's differs from its tempdb name).
+    const std::string targetAs = tableSql(scope.tables[0]) + " AS " + quoteIdent(scope.tables[0].alias);
+    std::string sql = "UPDATE " + targetAs + " SET " + sets;
     if (!fromSql.empty()) sql += " FROM " + fromSql;
     if (rowcount_ > 0 && fromSql.empty()) {
-        sql += " WHERE rowid IN (SELECT rowid FROM " + tableSql(scope.tables[0]) + (where.empty() ? "" : " WHERE " + where) +
+        sql += " WHERE rowid IN (SELECT rowid FROM " + targetAs + (where.empty() ? "" : " WHERE " + where) +
                " LIMIT " + std::to_string(rowcount_) + ")";
     } else if (!where.empty()) {
         sql += " WHERE " + where;
@@ -223,7 +232,7 @@ void SessionImpl::execDelete(const Statement& s, ExecContext& ctx)
                (fromSql.empty() ? "" : ", " + fromSql) + (where.empty() ? "" : " WHERE " + where) +
                (rowcount_ > 0 ? " LIMIT " + std::to_string(rowcount_) : "") + ")";
     } else if (!where.empty()) {
-        sql += " WHERE " + where;
+        sql = "DELETE FROM " + target + " AS " + alias + " WHERE " + where;
     }
     run(sql, binds);
     lastRowcount_ = sqlite3_changes(db_.get());

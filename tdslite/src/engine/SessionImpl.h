@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,7 +30,7 @@ struct Variable {
 struct ProcArg {
     std::string name;        // "@p" or empty when positional
     SqlValue value;
-    BaseType source = BaseType::VarChar;
+    TypeInfo source = makeType(BaseType::VarChar);
     bool output = false;
     std::string callerVariable;  // exec ... @p = @v output: where the value goes back
     bool isDefault = false;
@@ -40,6 +41,10 @@ enum class Flow { Next, Return, Break, Continue, Abort };
 // Thrown when the client cancelled while the statement waited: the batch ends
 // without a message (the protocol layer acknowledges the cancel).
 struct StatementCancelled {};
+
+// Checks a procedure's header ("create procedure name ... as") with the name
+// at namePos: parameter names and types. Returns where the body starts.
+std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos);
 
 struct ExecContext {
     Output& out;
@@ -81,6 +86,9 @@ private:
     std::string databaseName() override { return dbName_; }
     std::string userName() override { return "dbo"; }
     std::string loginName() override { return user_; }
+    std::string tempTableName(std::string_view name) override;
+    // Drops this connection's temporary tables (when it ends).
+    void dropTempTables();
 
     // Session.cpp: statements, control flow, messages.
     Flow execList(const std::vector<Statement>& list, ExecContext& ctx);
@@ -96,7 +104,7 @@ private:
     void execRaiserror(const Statement& s, ExecContext& ctx);
     void execUse(const Statement& s, ExecContext& ctx);
     Flow execWaitfor(const Statement& s, ExecContext& ctx);
-    void assignVariable(const std::string& name, const SqlValue& value, BaseType source);
+    void assignVariable(const std::string& name, const SqlValue& value, const TypeInfo& source);
     std::string formatMessageText(ExecContext& ctx, std::size_t& pos, std::size_t end);
 
     // Running SQLite statements with Sybase's error mapping.
@@ -140,9 +148,12 @@ private:
     void createViewStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
     void createProcedureStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
     void createDatabaseStmt(ExecContext& ctx, std::size_t pos, std::size_t end);
+    // select ... into table: a new table of the select list's columns, filled with its rows.
+    void selectInto(const SelectPlan& plan, const std::vector<SqlValue>& binds, ExecContext& ctx);
 
     // SessionProcedures.cpp
     Flow execExec(const Statement& s, ExecContext& ctx);
+    Flow execDynamic(ExecContext& ctx, std::size_t pos, std::size_t end);
     // Runs a procedure; emits return status, output parameters and DONEPROC
     // when it is the outermost call. Returns its return status.
     std::int32_t callProcedure(ExecContext& ctx, const std::string& name, std::vector<ProcArg>& args, bool outermost,
@@ -151,6 +162,8 @@ private:
     // SessionBulk.cpp
     bool isBulkInsert(const Statement& s, const std::vector<Token>& toks) const;
     void execInsertBulk(const Statement& s, ExecContext& ctx);
+    struct BulkCopy;
+    bool serverFills(const BulkCopy& copy, const ColumnInfo& c) const;
 
     // SessionCursors.cpp: declare c cursor for select, open, fetch [into], close, deallocate
     void execDeclareCursor(const Statement& s, ExecContext& ctx);
@@ -184,6 +197,8 @@ private:
     std::optional<std::chrono::milliseconds> lockWait_;  // set lock wait; the server's when unset
 
     std::int32_t lastRowcount_ = 0;
+    std::int64_t identity_ = 0;                 // @@identity
+    std::set<std::int32_t> identityInsert_;     // tables with set identity_insert on
     std::int32_t lastError_ = 0;
     int nestLevel_ = 0;
     std::vector<std::map<std::string, Variable>> frames_;
@@ -196,6 +211,7 @@ private:
     // "insert bulk": the table, its columns and the row format the client was given.
     struct BulkCopy {
         std::string table;
+        std::int32_t tableId = 0;
         std::vector<ColumnInfo> columns;
         std::vector<Column> format;
     };

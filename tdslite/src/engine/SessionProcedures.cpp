@@ -29,8 +29,7 @@ SqlValue literalValue(const Token& t, BaseType& source)
     switch (t.kind) {
     case TokKind::String: source = BaseType::VarChar; return SqlValue::ofText(t.text);
     case TokKind::Integer: source = BaseType::Int; return SqlValue::ofInt(std::stoll(t.text));
-    case TokKind::Decimal: source = BaseType::Float; return SqlValue::ofReal(std::stod(t.text));
-    case TokKind::Money: source = BaseType::Money; return SqlValue::ofReal(std::stod(t.text));
+    case TokKind::Decimal: case TokKind::Money: source = BaseType::VarChar; return SqlValue::ofText(t.text);
     case TokKind::Binary: source = BaseType::VarBinary; return SqlValue::ofBlob(t.text);
     case TokKind::Ident:
         if (t.is("null")) return {};
@@ -41,15 +40,18 @@ SqlValue literalValue(const Token& t, BaseType& source)
 }
 
 // "create proc[edure] name [;n] [(] @p type [= default] [output], ... [)] [with recompile] as"
-ProcHeader parseHeader(const std::vector<Token>& toks)
+// with the name at pos.
+ProcHeader parseHeader(const std::vector<Token>& toks, std::size_t pos = 2)
 {
     ProcHeader h;
-    std::size_t pos = 2;
     h.name = parseTableName(toks, pos).name;
     if (toks[pos].isOp(";")) pos += 2;
     const bool paren = toks[pos].isOp("(");
     if (paren) ++pos;
     while (toks[pos].kind == TokKind::Variable) {
+        for (const ProcParam& other : h.params) {
+            if (iequals(other.name, toks[pos].text)) throw SqlError(Msg::VariableRedeclared, {toks[pos].text});
+        }
         ProcParam p;
         p.name = toks[pos++].text;
         if (toks[pos].is("as")) ++pos;
@@ -63,9 +65,9 @@ ProcHeader parseHeader(const std::vector<Token>& toks)
             SqlValue v = literalValue(toks[pos++], source);
             if (negative) {
                 if (v.kind == SqlValue::Kind::Integer) v.integer = -v.integer;
-                else v.real = -v.real;
+                else if (v.kind == SqlValue::Kind::Text) v.bytes.insert(0, "-");
             }
-            p.defaultValue = convertValue(v, source, p.type);
+            p.defaultValue = convertValue(v, makeType(source), p.type);
         }
         if (toks[pos].is("output") || toks[pos].is("out")) { p.output = true; ++pos; }
         h.params.push_back(std::move(p));
@@ -103,6 +105,11 @@ std::vector<int> matchArguments(const std::string& proc, const std::vector<std::
 
 }  // namespace
 
+std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos)
+{
+    return parseHeader(toks, namePos).bodyBegin;
+}
+
 Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
 {
     const auto& toks = ctx.toks;
@@ -112,6 +119,7 @@ Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
         statusVariable = toks[pos].text;
         pos += 2;
     }
+    if (toks[pos].isOp("(")) return execDynamic(ctx, pos, s.end);
     const std::string name = parseTableName(toks, pos).name;
     std::vector<ProcArg> args;
     while (pos < s.end) {
@@ -131,7 +139,7 @@ Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
             if (v.kind == TokKind::Variable) a.callerVariable = v.text;
             TypeInfo type;
             a.value = evaluate(ctx, pos, &type);
-            a.source = type.base;
+            a.source = type;
         }
         if (pos < s.end && (toks[pos].is("output") || toks[pos].is("out"))) {
             a.output = true;
@@ -142,8 +150,34 @@ Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
         if (pos < s.end) throw SqlError(Msg::Syntax, {toks[pos].text});
     }
     const std::int32_t status = callProcedure(ctx, name, args, !ctx.inProc, nullptr);
-    if (!statusVariable.empty()) assignVariable(statusVariable, SqlValue::ofInt(status), BaseType::Int);
+    if (!statusVariable.empty()) assignVariable(statusVariable, SqlValue::ofInt(status), makeType(BaseType::Int));
     return Flow::Next;
+}
+
+// exec ('text' [+ ...]): the text runs as a batch of its own, without the caller's variables.
+Flow SessionImpl::execDynamic(ExecContext& ctx, std::size_t pos, std::size_t end)
+{
+    ++pos;
+    TypeInfo type;
+    const SqlValue v = evaluate(ctx, pos, &type);
+    if (!ctx.toks[pos].isOp(")") || pos + 1 != end) throw SqlError(Msg::Syntax, {ctx.toks[pos].text});
+    const std::string text = v.isNull() ? std::string() : convertValue(v, type, makeType(BaseType::Text)).bytes;
+    std::string bad;
+    const auto toks = tokenize(text, &bad);
+    if (!toks) throw SqlError(Msg::Syntax, {bad});
+    const std::vector<Statement> list = parseStatements(*toks, 0, toks->size() - 1);
+    ExecContext inner{ctx.out, text, *toks, ctx.inProc, ctx.procName};
+    frames_.emplace_back();
+    Flow f = Flow::Next;
+    try {
+        f = execList(list, inner);
+    } catch (...) {
+        frames_.pop_back();
+        throw;
+    }
+    frames_.pop_back();
+    ctx.failed = ctx.failed || inner.failed;
+    return f == Flow::Abort && ctx.out.cancelled() ? Flow::Abort : Flow::Next;
 }
 
 std::int32_t SessionImpl::callProcedure(ExecContext& ctx, const std::string& name, std::vector<ProcArg>& args,
@@ -224,7 +258,7 @@ std::int32_t SessionImpl::callProcedure(ExecContext& ctx, const std::string& nam
             const Variable& v = frames_.back()[header.params[i].name];
             ProcArg& a = args[static_cast<std::size_t>(slot[i])];
             a.value = v.value;
-            a.source = v.type.base;
+            a.source = v.type;
             returned.emplace_back(wireColumn(v.type, header.params[i].name), toWire(v.value, v.type, textsize_));
         }
         frames_.pop_back();
@@ -262,7 +296,7 @@ void SessionImpl::executeRpc(std::string_view procedure, std::vector<RpcParam>& 
         ProcArg a;
         a.name = p.name;
         a.value = fromWire(p.value, p.format);
-        a.source = typeOfWireColumn(p.format).base;
+        a.source = typeOfWireColumn(p.format);
         a.output = p.output;
         args.push_back(std::move(a));
     }

@@ -58,7 +58,7 @@ struct Accumulator {
         default: break;
         }
         if (count == 0) return {};
-        const bool integral = type.isInteger();
+        const bool integral = type.isInteger() || type.isExact();
         if (op == kOpSum) return integral ? SqlValue::ofInt(intSum) : SqlValue::ofReal(realSum);
         return integral ? SqlValue::ofInt(intSum / count) : SqlValue::ofReal(realSum / static_cast<double>(count));
     }
@@ -85,7 +85,13 @@ Flow SessionImpl::execSelect(const Statement& s, ExecContext& ctx)
     std::vector<SqlValue> binds;
     Translator tr(ctx.toks, *this, binds);
     const SelectPlan plan = tr.select(s.begin, s.end, nullptr);
-    if (!plan.intoTable.empty()) throw SqlError(Msg::Syntax, {"into"});
+    if (!plan.intoTable.empty()) {
+        binds.clear();
+        selectInto(tr.select(s.begin, s.end, nullptr, true), binds, ctx);
+        done(ctx, kDoneFinal, lastRowcount_, true);
+        lastError_ = 0;
+        return Flow::Next;
+    }
     const Flow f = streamSelect(plan, binds, ctx);
     if (f == Flow::Next) lastError_ = 0;
     return f;
@@ -99,7 +105,7 @@ Flow SessionImpl::streamSelect(const SelectPlan& plan, const std::vector<SqlValu
         while (step(stmt) == SQLITE_ROW) {
             for (std::size_t i = 0; i < plan.columns.size(); ++i) {
                 const SqlValue v = readColumn(stmt.get(), static_cast<int>(i));
-                assignVariable(plan.columns[i].assignVariable, v, plan.columns[i].type.base);
+                assignVariable(plan.columns[i].assignVariable, v, plan.columns[i].type);
             }
             ++count;
             if (rowcount_ > 0 && count >= rowcount_) break;

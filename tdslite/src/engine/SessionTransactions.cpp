@@ -97,7 +97,7 @@ void SessionImpl::setLockWait(ExecContext& ctx, std::size_t pos, std::size_t end
     }
     const SqlValue v = evaluate(ctx, pos);
     if (pos != end) throw SqlError(Msg::Syntax, {ctx.toks[pos].text});
-    const std::int64_t seconds = convertValue(v, guessSource(v), makeType(BaseType::Int)).integer;
+    const std::int64_t seconds = convertValue(v, makeType(guessSource(v)), makeType(BaseType::Int)).integer;
     if (seconds < 0) throw SqlError(Msg::Syntax, {std::to_string(seconds)});
     lockWait_ = std::chrono::milliseconds(seconds * 1000);
 }

@@ -35,7 +35,7 @@ Flow SessionImpl::execWaitfor(const Statement& s, ExecContext& ctx)
     TypeInfo type;
     const SqlValue v = evaluate(ctx, pos, &type);
     if (pos != s.end) throw SqlError(Msg::Syntax, {ctx.toks[pos].text});
-    const std::string text = convertValue(v, type.base, makeType(BaseType::VarChar, true, 30)).bytes;
+    const std::string text = convertValue(v, type, makeType(BaseType::VarChar, true, 30)).bytes;
     const auto when = v.isNull() ? std::nullopt : parseDateTime(text);
     if (!when) throw SqlError(Msg::Syntax, {ctx.toks[valueAt].text});
     std::int64_t waitMs = millisecondsOfDay(*when);

@@ -1,11 +1,14 @@
 // Engine functions registered on every SQLite connection.
 #include "engine/SqlFunctions.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cmath>
 #include <string_view>
 
 #include "engine/DateTime.h"
+#include "engine/Exact.h"
 #include "engine/Messages.h"
 #include "engine/SqlTypes.h"
 
@@ -22,23 +25,112 @@ void reportError(sqlite3_context* ctx, const Message& m)
     sqlite3_result_error(ctx, text.c_str(), static_cast<int>(text.size()));
 }
 
-// tdsl_conv(value, targetBase, length, style, sourceBase, forStorage)
+// numeric(p,s) from "p * 256 + s", any other type from its base and length.
+TypeInfo typeArg(sqlite3_value* baseArg, sqlite3_value* lengthArg, int precisionScale)
+{
+    const auto base = static_cast<BaseType>(sqlite3_value_int(baseArg));
+    if (base == BaseType::Numeric || base == BaseType::Decimal) {
+        return makeDecimal(base, precisionScale >> 8, precisionScale & 0xFF, true);
+    }
+    return makeType(base, true, sqlite3_value_int(lengthArg));
+}
+
+// tdsl_conv(value, targetBase, length, style, sourceBase, forStorage, targetPrecisionScale, sourcePrecisionScale)
 void convFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
         const SqlValue v = readValue(argv[0]);
-        TypeInfo target = makeType(static_cast<BaseType>(sqlite3_value_int(argv[1])), true, sqlite3_value_int(argv[2]));
+        const TypeInfo target = typeArg(argv[1], argv[2], sqlite3_value_int(argv[6]));
         const int style = sqlite3_value_type(argv[3]) == SQLITE_NULL ? -1 : sqlite3_value_int(argv[3]);
-        auto source = static_cast<BaseType>(sqlite3_value_int(argv[4]));
-        if (v.kind == SqlValue::Kind::Integer && !(source == BaseType::TinyInt || source == BaseType::SmallInt ||
-                                                   source == BaseType::Int || source == BaseType::Bit)) {
-            source = BaseType::Int;
-        }
-        if (v.kind == SqlValue::Kind::Real && !(source == BaseType::Real || source == BaseType::Float ||
-                                                source == BaseType::Money || source == BaseType::SmallMoney)) {
-            source = BaseType::Float;
-        }
+        TypeInfo source = typeArg(argv[4], argv[2], sqlite3_value_int(argv[7]));
+        if (v.kind == SqlValue::Kind::Integer && !source.isInteger() && !source.isExact()) source = makeType(BaseType::Int);
+        if (v.kind == SqlValue::Kind::Real && !source.isFloat() && !source.isExact()) source = makeType(BaseType::Float);
         setResult(ctx, convertValue(v, source, target, style, sqlite3_value_int(argv[5]) != 0));
+    } catch (const SqlError& e) {
+        reportError(ctx, e.message);
+    }
+}
+
+// An operand of tdsl_arith as a count at `scale` (a REAL is a value stored
+// before the exact types were kept as integers).
+Wide countArg(sqlite3_value* v, int scale)
+{
+    if (sqlite3_value_type(v) == SQLITE_INTEGER) return sqlite3_value_int64(v);
+    auto c = scaledFromDouble(sqlite3_value_double(v), scale);
+    if (!c) throw SqlError(Msg::ArithmeticOverflow);
+    return *c;
+}
+
+Wide divideRounded(Wide n, Wide d, bool round)
+{
+    const Wide q = n / d, r = n % d;
+    if (!round || r == 0) return q;
+    const Wide ar = r < 0 ? -r : r, ad = d < 0 ? -d : d;
+    if (ar * 2 < ad) return q;
+    return (n < 0) != (d < 0) ? q - 1 : q + 1;
+}
+
+// tdsl_arith(op, a, aScale, b, bScale, resultScale, limit): + - * / % on
+// integers and exact numbers. limit 0 keeps the result an int, -1 a 64-bit
+// count (money), p > 0 within p digits. Overflow is 3606, a zero divisor 3607.
+void arithFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[1]) == SQLITE_NULL || sqlite3_value_type(argv[3]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        const char op = static_cast<char>(sqlite3_value_text(argv[0])[0]);
+        const int sa = sqlite3_value_int(argv[2]), sb = sqlite3_value_int(argv[4]), rs = sqlite3_value_int(argv[5]);
+        const int limit = sqlite3_value_int(argv[6]);
+        const Wide a = countArg(argv[1], sa), b = countArg(argv[3], sb);
+        const bool exact = sa > 0 || sb > 0 || rs > 0 || limit != 0;
+        Wide r = 0;
+        switch (op) {
+        case '+': r = rescale(a, sa, rs) + rescale(b, sb, rs); break;
+        case '-': r = rescale(a, sa, rs) - rescale(b, sb, rs); break;
+        case '*': r = rescale(a * b, sa + sb, rs); break;
+        case '/': {
+            if (b == 0) throw SqlError(Msg::DivideByZero);
+            const int k = rs - sa + sb;
+            r = k >= 0 ? divideRounded(a * pow10i(k), b, exact) : divideRounded(a, b * pow10i(-k), exact);
+            break;
+        }
+        default:
+            if (b == 0) throw SqlError(Msg::DivideByZero);
+            r = rescale(a, sa, rs) % rescale(b, sb, rs);
+            break;
+        }
+        bool fits = fitsInt64(r);
+        if (limit == 0) fits = r >= INT32_MIN && r <= INT32_MAX;
+        if (limit > 0) fits = fits && fitsPrecision(r, limit);
+        if (!fits) throw SqlError(Msg::ArithmeticOverflow);
+        sqlite3_result_int64(ctx, static_cast<std::int64_t>(r));
+    } catch (const SqlError& e) {
+        reportError(ctx, e.message);
+    }
+}
+
+// tdsl_xround(count, scale, digits, mode): round (mode 0) to `digits`
+// decimals, floor (1) or ceiling (2); the result keeps the count's scale.
+void exactRoundFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    try {
+        const int scale = sqlite3_value_int(argv[1]);
+        const int digits = std::clamp(sqlite3_value_int(argv[2]), scale - kMaxPrecision, scale);
+        const int mode = sqlite3_value_int(argv[3]);
+        const Wide v = countArg(argv[0], scale);
+        const Wide unit = pow10i(scale - digits);
+        Wide q = mode == 0 ? rescale(v, scale, digits) : v / unit;
+        if (mode == 1 && v < 0 && v % unit != 0) --q;
+        if (mode == 2 && v > 0 && v % unit != 0) ++q;
+        const Wide r = q * unit;
+        if (!fitsInt64(r)) throw SqlError(Msg::ArithmeticOverflow);
+        sqlite3_result_int64(ctx, static_cast<std::int64_t>(r));
     } catch (const SqlError& e) {
         reportError(ctx, e.message);
     }
@@ -71,7 +163,9 @@ std::optional<CivilTime> dateArg(sqlite3_value* v)
     return parseCanonical(reinterpret_cast<const char*>(sqlite3_value_text(v)));
 }
 
-std::int64_t partOf(std::string_view part, const CivilTime& t)
+}  // namespace
+
+std::int64_t datePartOf(std::string_view part, const CivilTime& t)
 {
     const DateTimeValue w = toWireDateTime(t);
     if (part == "year") return t.year;
@@ -91,12 +185,14 @@ std::int64_t partOf(std::string_view part, const CivilTime& t)
     return (dayOfYear + (toWireDateTime(jan1).days + 1) % 7 - 1) / 7 + 1;  // week
 }
 
+namespace {
+
 void datepartFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const std::string part = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
     auto t = dateArg(argv[1]);
     if (!t) { sqlite3_result_null(ctx); return; }
-    sqlite3_result_int64(ctx, partOf(part, *t));
+    sqlite3_result_int64(ctx, datePartOf(part, *t));
 }
 
 constexpr std::int64_t kMsPerDay = 86'400'000;
@@ -187,13 +283,16 @@ void registerFunctions(sqlite3* db, TimestampSource& timestamps)
 {
     constexpr int kFlags = SQLITE_UTF8;
     constexpr int kPure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    sqlite3_create_function(db, "tdsl_conv", 6, kPure, nullptr, convFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tdsl_conv", 8, kPure, nullptr, convFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tdsl_arith", 7, kPure, nullptr, arithFunction, nullptr, nullptr);
+    sqlite3_create_function(db, "tdsl_xround", 4, kPure, nullptr, exactRoundFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tdsl_ts", 0, kFlags, &timestamps, tsFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tdsl_getdate", 0, kFlags, nullptr, getdateFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tdsl_textptr", 3, kPure, nullptr, textptrFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tdsl_datepart", 2, kPure, nullptr, datepartFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tdsl_dateadd", 3, kPure, nullptr, dateaddFunction, nullptr, nullptr);
     sqlite3_create_function(db, "tdsl_datediff", 3, kPure, nullptr, datediffFunction, nullptr, nullptr);
+    registerTextFunctions(db);
 }
 
 std::optional<Message> decodeEngineError(const std::string& text)

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "Engine.h"
+#include "engine/DateTime.h"
 
 namespace tdslite::engine {
 
@@ -27,6 +28,11 @@ private:
 };
 
 void registerFunctions(sqlite3* db, TimestampSource& timestamps);
+// left, right, stuff, reverse, soundex, ascii, patindex, datename, power (TextFunctions.cpp).
+void registerTextFunctions(sqlite3* db);
+
+// datepart(): part is a canonical part name ("year", "weekday", ...).
+std::int64_t datePartOf(std::string_view part, const CivilTime& t);
 
 // The Message carried by an engine function's error text, when it is one.
 std::optional<Message> decodeEngineError(const std::string& sqliteText);

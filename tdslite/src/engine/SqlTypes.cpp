@@ -1,6 +1,7 @@
 // The type table and the value conversions.
 #include "engine/SqlTypes.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -10,6 +11,7 @@
 #include <limits>
 
 #include "engine/DateTime.h"
+#include "engine/Exact.h"
 #include "engine/Lexer.h"
 #include "engine/Messages.h"
 
@@ -18,8 +20,7 @@ namespace {
 
 constexpr std::int32_t kLobLength = 16;            // a text pointer's size, syscolumns.length of text
 constexpr std::int32_t kWireLobLength = 2147483647;
-constexpr double kMoneyScale = 10000.0;
-constexpr double kSmallMoneyLimit = 214748.3647;
+constexpr std::int32_t kDefaultDecimalLength = 9;   // numeric(18): 9 bytes on the wire
 
 constexpr std::array kTypes{
     TypeFacts{BaseType::Char, "char", 1, SybType::Char, SybType::VarChar, 1, true, Storage::Text},
@@ -32,13 +33,27 @@ constexpr std::array kTypes{
     TypeFacts{BaseType::Int, "int", 7, SybType::Int4, SybType::IntN, 4, false, Storage::Integer},
     TypeFacts{BaseType::Real, "real", 23, SybType::Real, SybType::FloatN, 4, false, Storage::Real},
     TypeFacts{BaseType::Float, "float", 8, SybType::Float, SybType::FloatN, 8, false, Storage::Real},
-    TypeFacts{BaseType::Money, "money", 11, SybType::Money, SybType::MoneyN, 8, false, Storage::Real},
-    TypeFacts{BaseType::SmallMoney, "smallmoney", 21, SybType::Money4, SybType::MoneyN, 4, false, Storage::Real},
+    TypeFacts{BaseType::Money, "money", 11, SybType::Money, SybType::MoneyN, 8, false, Storage::Integer},
+    TypeFacts{BaseType::SmallMoney, "smallmoney", 21, SybType::Money4, SybType::MoneyN, 4, false, Storage::Integer},
     TypeFacts{BaseType::DateTime, "datetime", 12, SybType::DateTime, SybType::DateTimeN, 8, false, Storage::Text},
     TypeFacts{BaseType::SmallDateTime, "smalldatetime", 22, SybType::DateTime4, SybType::DateTimeN, 4, false, Storage::Text},
     TypeFacts{BaseType::Text, "text", 19, SybType::Text, SybType::Text, kLobLength, false, Storage::Text},
     TypeFacts{BaseType::Image, "image", 20, SybType::Image, SybType::Image, kLobLength, false, Storage::Blob},
     TypeFacts{BaseType::Timestamp, "timestamp", kTimestampUserType, SybType::VarBinary, SybType::VarBinary, 8, false, Storage::Blob},
+    TypeFacts{BaseType::Numeric, "numeric", 10, SybType::Numeric, SybType::Numeric, kDefaultDecimalLength, false, Storage::Integer},
+    TypeFacts{BaseType::Decimal, "decimal", 26, SybType::Decimal, SybType::Decimal, kDefaultDecimalLength, false, Storage::Integer},
+};
+
+struct TypeAlias {
+    std::string_view name;
+    BaseType base;
+};
+constexpr std::array kAliases{
+    TypeAlias{"integer", BaseType::Int},      TypeAlias{"character", BaseType::Char},
+    TypeAlias{"double", BaseType::Float},     TypeAlias{"sysname", BaseType::VarChar},
+    TypeAlias{"dec", BaseType::Decimal},      TypeAlias{"nchar", BaseType::Char},
+    TypeAlias{"nvarchar", BaseType::VarChar}, TypeAlias{"unichar", BaseType::Char},
+    TypeAlias{"univarchar", BaseType::VarChar},
 };
 
 std::string trim(std::string_view s)
@@ -68,32 +83,42 @@ std::optional<double> parseNumber(std::string_view text, bool allowDollar)
     return d;
 }
 
-std::string valueText(const SqlValue& v)
+std::string valueText(const SqlValue& v, const TypeInfo& source)
 {
     switch (v.kind) {
-    case SqlValue::Kind::Integer: return std::to_string(v.integer);
-    case SqlValue::Kind::Real: return formatNumber(v, BaseType::Float);
+    case SqlValue::Kind::Integer:
+        return source.isExact() ? formatScaled(v.integer, source.scaleOf(), source.scaleOf()) : std::to_string(v.integer);
+    case SqlValue::Kind::Real: return formatNumber(v, makeType(BaseType::Float));
     default: return v.bytes;
     }
 }
 
-[[noreturn]] void conversionError(const SqlValue& v, BaseType source, BaseType target)
+[[noreturn]] void conversionError(const SqlValue& v, const TypeInfo& source, BaseType target)
 {
-    throw SqlError(Msg::Conversion, {upperName(source), valueText(v), upperName(target)});
+    throw SqlError(Msg::Conversion, {upperName(source.base), valueText(v, source), upperName(target)});
 }
 
-[[noreturn]] void overflowError(const SqlValue& v, BaseType source, BaseType target)
+// 220 when a value is stored into a column or variable, 247 for convert().
+[[noreturn]] void overflowError(const SqlValue& v, const TypeInfo& source, BaseType target, bool implicit = true)
 {
-    throw SqlError(Msg::Overflow, {upperName(source), valueText(v), upperName(target)});
+    throw SqlError(implicit ? Msg::Overflow : Msg::ExplicitOverflow,
+                   {upperName(source.base), valueText(v, source), upperName(target)});
 }
 
-SqlValue toInteger(const SqlValue& v, BaseType source, BaseType target)
+// An integer value of an exact type as a double.
+double exactToDouble(std::int64_t v, int scale) { return static_cast<double>(v) / std::pow(10.0, scale); }
+
+SqlValue toInteger(const SqlValue& v, const TypeInfo& sourceType, BaseType target)
 {
+    const BaseType source = sourceType.base;
     double d = 0;
     std::int64_t i = 0;
     bool isInt = false;
     switch (v.kind) {
-    case SqlValue::Kind::Integer: i = v.integer; isInt = true; break;
+    case SqlValue::Kind::Integer:
+        i = sourceType.isExact() ? static_cast<std::int64_t>(v.integer / pow10i(sourceType.scaleOf())) : v.integer;
+        isInt = true;
+        break;
     case SqlValue::Kind::Real: d = v.real; break;
     case SqlValue::Kind::Text: {
         const std::string t = trim(v.bytes);
@@ -102,7 +127,7 @@ SqlValue toInteger(const SqlValue& v, BaseType source, BaseType target)
             isInt = true;
         } else {
             auto parsed = parseNumber(t, source == BaseType::Money);
-            if (!parsed) conversionError(v, source, target);
+            if (!parsed) conversionError(v, sourceType, target);
             d = *parsed;
         }
         break;
@@ -114,22 +139,22 @@ SqlValue toInteger(const SqlValue& v, BaseType source, BaseType target)
     case SqlValue::Kind::Null: return v;
     }
     if (!isInt) {
-        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) overflowError(v, source, target);
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) overflowError(v, sourceType, target);
         i = static_cast<std::int64_t>(std::trunc(d));
     }
     std::int64_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
     if (target == BaseType::TinyInt) lo = 0, hi = 255;
     if (target == BaseType::SmallInt) lo = -32768, hi = 32767;
     if (target == BaseType::Bit) return SqlValue::ofInt(i != 0 ? 1 : 0);
-    if (i < lo || i > hi) overflowError(v, source, target);
+    if (i < lo || i > hi) overflowError(v, sourceType, target);
     return SqlValue::ofInt(i);
 }
 
-SqlValue toReal(const SqlValue& v, BaseType source, BaseType target)
+SqlValue toReal(const SqlValue& v, const TypeInfo& source, BaseType target)
 {
     double d = 0;
     switch (v.kind) {
-    case SqlValue::Kind::Integer: d = static_cast<double>(v.integer); break;
+    case SqlValue::Kind::Integer: d = source.isExact() ? exactToDouble(v.integer, source.scaleOf()) : static_cast<double>(v.integer); break;
     case SqlValue::Kind::Real: d = v.real; break;
     case SqlValue::Kind::Text: {
         auto parsed = parseNumber(v.bytes, true);
@@ -139,32 +164,57 @@ SqlValue toReal(const SqlValue& v, BaseType source, BaseType target)
     }
     default: conversionError(v, source, target);
     }
-    if (target == BaseType::Money || target == BaseType::SmallMoney) {
-        d = std::round(d * kMoneyScale) / kMoneyScale;
-        if (target == BaseType::SmallMoney && std::fabs(d) > kSmallMoneyLimit) overflowError(v, source, target);
-    }
     if (target == BaseType::Real) d = static_cast<double>(static_cast<float>(d));
     return SqlValue::ofReal(d);
 }
 
-// Text that is no date, or a date outside the target's range, is refused:
-// 249 for convert(), 241 when a value is stored into a column or variable.
-[[noreturn]] void dateError(const SqlValue& v, BaseType source, BaseType target, bool implicit)
+// money, smallmoney, numeric and decimal: an exact count at the target's scale.
+SqlValue toExact(const SqlValue& v, const TypeInfo& source, const TypeInfo& target, bool implicit)
 {
-    if (!implicit) conversionError(v, source, target);
-    throw SqlError(Msg::ImplicitConversion, {upperName(source), valueText(v), upperName(target)});
+    const int scale = target.scaleOf();
+    std::optional<Wide> count;
+    bool tooBig = false;
+    switch (v.kind) {
+    case SqlValue::Kind::Integer:
+        count = source.isExact() ? rescale(v.integer, source.scaleOf(), scale) : v.integer * pow10i(scale);
+        break;
+    case SqlValue::Kind::Real:
+        count = scaledFromDouble(v.real, scale);
+        tooBig = !count;
+        break;
+    case SqlValue::Kind::Text:
+        if (source.isDate()) conversionError(v, source, target.base);
+        count = trim(v.bytes).empty() ? Wide{0} : parseScaled(v.bytes, scale, true, &tooBig);
+        if (!count && !tooBig) conversionError(v, source, target.base);
+        break;
+    default: conversionError(v, source, target.base);
+    }
+    bool fits = count && fitsInt64(*count);
+    if (fits && target.base == BaseType::SmallMoney) fits = *count >= kSmallMoneyMin && *count <= kSmallMoneyMax;
+    if (fits && target.isDecimal()) fits = fitsPrecision(*count, target.precision);
+    if (!fits) overflowError(v, source, target.base, implicit);
+    return SqlValue::ofInt(static_cast<std::int64_t>(*count));
 }
 
-SqlValue toDate(const SqlValue& v, BaseType source, BaseType target, bool implicit)
+// Text that is no date, or a date outside the target's range, is refused:
+// 249 for convert(), 241 when a value is stored into a column or variable.
+[[noreturn]] void dateError(const SqlValue& v, const TypeInfo& source, BaseType target, bool implicit)
 {
-    if (v.kind != SqlValue::Kind::Text) dateError(v, source, target, implicit);
+    if (!implicit) conversionError(v, source, target);
+    throw SqlError(Msg::ImplicitConversion, {upperName(source.base), valueText(v, source), upperName(target)});
+}
+
+SqlValue toDate(const SqlValue& v, const TypeInfo& sourceType, BaseType target, bool implicit)
+{
+    const BaseType source = sourceType.base;
+    if (v.kind != SqlValue::Kind::Text) dateError(v, sourceType, target, implicit);
     auto t = parseDateTime(v.bytes);
     if (!t && (source == BaseType::DateTime || source == BaseType::SmallDateTime)) {
         t = parseCanonical(v.bytes);  // a stored date's canonical text
     }
-    if (!t) dateError(v, source, target, implicit);
+    if (!t) dateError(v, sourceType, target, implicit);
     if (target == BaseType::SmallDateTime) *t = roundToMinute(*t);
-    if (!inDateRange(*t, target == BaseType::SmallDateTime)) dateError(v, source, target, implicit);
+    if (!inDateRange(*t, target == BaseType::SmallDateTime)) dateError(v, sourceType, target, implicit);
     return SqlValue::ofText(canonicalText(*t));
 }
 
@@ -175,10 +225,9 @@ std::span<const TypeFacts> allTypes() { return kTypes; }
 
 const TypeFacts* findType(std::string_view name)
 {
-    if (iequals(name, "integer")) return &typeFacts(BaseType::Int);
-    if (iequals(name, "character")) return &typeFacts(BaseType::Char);
-    if (iequals(name, "double")) return &typeFacts(BaseType::Float);
-    if (iequals(name, "sysname")) return &typeFacts(BaseType::VarChar);
+    for (const TypeAlias& a : kAliases) {
+        if (iequals(a.name, name)) return &typeFacts(a.base);
+    }
     for (const TypeFacts& f : kTypes) {
         if (iequals(f.name, name)) return &f;
     }
@@ -195,8 +244,17 @@ const TypeFacts* findTypeByUserType(std::int32_t userType)
 
 TypeInfo makeType(BaseType base, bool nullable, std::int32_t length)
 {
+    if (base == BaseType::Numeric || base == BaseType::Decimal) return makeDecimal(base, kDefaultPrecision, 0, nullable);
     const TypeFacts& f = typeFacts(base);
     return TypeInfo{base, f.sized && length > 0 ? length : f.length, nullable};
+}
+
+TypeInfo makeDecimal(BaseType base, int precision, int scale, bool nullable)
+{
+    precision = std::clamp(precision, 1, kMaxPrecision);
+    scale = std::clamp(scale, 0, precision);
+    return TypeInfo{base, numericBytes(precision), nullable, static_cast<std::uint8_t>(precision),
+                    static_cast<std::uint8_t>(scale)};
 }
 
 SybType catalogTypeCode(const TypeInfo& t)
@@ -277,18 +335,20 @@ void setResult(sqlite3_context* ctx, const SqlValue& v)
     }
 }
 
-std::string formatNumber(const SqlValue& v, BaseType source)
+std::string formatNumber(const SqlValue& v, const TypeInfo& source)
 {
-    if (v.kind == SqlValue::Kind::Integer && !(source == BaseType::Money || source == BaseType::SmallMoney)) {
+    if (v.kind == SqlValue::Kind::Integer) {
+        if (source.isMoney()) return formatScaled(v.integer, kMoneyScale, 2);
+        if (source.isDecimal()) return formatScaled(v.integer, source.scale, source.scale);
         return std::to_string(v.integer);
     }
     const double d = v.asReal();
     char buf[64];
-    if (source == BaseType::Money || source == BaseType::SmallMoney) {
+    if (source.isMoney()) {  // a value stored before money was exact
         std::snprintf(buf, sizeof buf, "%.2f", d);
         return buf;
     }
-    std::to_chars_result r = source == BaseType::Real ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(d))
+    std::to_chars_result r = source.base == BaseType::Real ? std::to_chars(buf, buf + sizeof buf, static_cast<float>(d))
                                                       : std::to_chars(buf, buf + sizeof buf, d);
     return std::string(buf, r.ptr);
 }
@@ -303,7 +363,7 @@ BaseType guessSource(const SqlValue& v)
     }
 }
 
-SqlValue convertValue(const SqlValue& v, BaseType source, const TypeInfo& target, int style, bool forStorage)
+SqlValue convertValue(const SqlValue& v, const TypeInfo& source, const TypeInfo& target, int style, bool forStorage)
 {
     if (v.isNull()) return v;
     const TypeFacts& f = typeFacts(target.base);
@@ -311,18 +371,18 @@ SqlValue convertValue(const SqlValue& v, BaseType source, const TypeInfo& target
     switch (target.base) {
     case BaseType::TinyInt: case BaseType::Bit: case BaseType::SmallInt: case BaseType::Int:
         return toInteger(v, source, target.base);
-    case BaseType::Real: case BaseType::Float: case BaseType::Money: case BaseType::SmallMoney:
-        if (v.kind == SqlValue::Kind::Text && (source == BaseType::DateTime || source == BaseType::SmallDateTime)) {
-            conversionError(v, source, target.base);
-        }
+    case BaseType::Real: case BaseType::Float:
+        if (v.kind == SqlValue::Kind::Text && source.isDate()) conversionError(v, source, target.base);
         return toReal(v, source, target.base);
+    case BaseType::Money: case BaseType::SmallMoney: case BaseType::Numeric: case BaseType::Decimal:
+        return toExact(v, source, target, forStorage);
     case BaseType::DateTime: case BaseType::SmallDateTime:
         return toDate(v, source, target.base, forStorage);
     case BaseType::Char: case BaseType::VarChar: case BaseType::Text: {
         std::string s;
         if (v.kind == SqlValue::Kind::Integer || v.kind == SqlValue::Kind::Real) {
             s = formatNumber(v, source);
-        } else if (v.kind == SqlValue::Kind::Text && (source == BaseType::DateTime || source == BaseType::SmallDateTime)) {
+        } else if (v.kind == SqlValue::Kind::Text && source.isDate()) {
             auto t = parseCanonical(v.bytes);
             s = t ? formatDateTime(*t, style) : v.bytes;
         } else {
@@ -330,6 +390,7 @@ SqlValue convertValue(const SqlValue& v, BaseType source, const TypeInfo& target
         }
         if (s.size() > limit) s.resize(limit);
         if (forStorage && target.base != BaseType::Text) s = rtrim(std::move(s));
+        if (forStorage && target.base == BaseType::Text && s.empty()) s.assign(1, ' ');  // Sybase keeps one blank
         return SqlValue::ofText(std::move(s));
     }
     case BaseType::Binary: case BaseType::VarBinary: case BaseType::Image: case BaseType::Timestamp: {
@@ -364,9 +425,15 @@ Value toWire(const SqlValue& v, const TypeInfo& t, std::int32_t textSize)
         out.kind = Value::Kind::Float;
         out.real = v.kind == SqlValue::Kind::Text ? std::atof(v.bytes.c_str()) : v.asReal();
         break;
-    case BaseType::Money: case BaseType::SmallMoney:
-        out.kind = Value::Kind::Money;
-        out.integer = std::llround((v.kind == SqlValue::Kind::Text ? std::atof(v.bytes.c_str()) : v.asReal()) * kMoneyScale);
+    case BaseType::Money: case BaseType::SmallMoney: case BaseType::Numeric: case BaseType::Decimal:
+        out.kind = t.isMoney() ? Value::Kind::Money : Value::Kind::Decimal;
+        if (v.kind == SqlValue::Kind::Integer) {
+            out.integer = v.integer;
+        } else {  // a value stored before these types were exact, or text
+            const auto count = v.kind == SqlValue::Kind::Text ? parseScaled(v.bytes, t.scaleOf(), true)
+                                                              : scaledFromDouble(v.asReal(), t.scaleOf());
+            out.integer = count && fitsInt64(*count) ? static_cast<std::int64_t>(*count) : 0;
+        }
         break;
     case BaseType::DateTime: case BaseType::SmallDateTime: {
         auto c = v.kind == SqlValue::Kind::Text ? parseCanonical(v.bytes) : std::nullopt;
@@ -377,7 +444,7 @@ Value toWire(const SqlValue& v, const TypeInfo& t, std::int32_t textSize)
     }
     case BaseType::Char: case BaseType::VarChar: {
         out.kind = Value::Kind::Bytes;
-        out.bytes = v.kind == SqlValue::Kind::Text || v.kind == SqlValue::Kind::Blob ? v.bytes : formatNumber(v, guessSource(v));
+        out.bytes = v.kind == SqlValue::Kind::Text || v.kind == SqlValue::Kind::Blob ? v.bytes : formatNumber(v, makeType(guessSource(v)));
         if (t.base == BaseType::Char && !t.nullable && out.bytes.size() < static_cast<std::size_t>(t.length)) {
             out.bytes.resize(static_cast<std::size_t>(t.length), ' ');
         }
@@ -395,7 +462,7 @@ Value toWire(const SqlValue& v, const TypeInfo& t, std::int32_t textSize)
         break;
     case BaseType::Text: case BaseType::Image:
         out.kind = Value::Kind::Bytes;
-        out.bytes = v.kind == SqlValue::Kind::Text || v.kind == SqlValue::Kind::Blob ? v.bytes : formatNumber(v, guessSource(v));
+        out.bytes = v.kind == SqlValue::Kind::Text || v.kind == SqlValue::Kind::Blob ? v.bytes : formatNumber(v, makeType(guessSource(v)));
         if (textSize > 0 && out.bytes.size() > static_cast<std::size_t>(textSize)) out.bytes.resize(static_cast<std::size_t>(textSize));
         break;
     }
@@ -428,6 +495,9 @@ TypeInfo typeOfWireColumn(const Column& format)
     case SybType::DateTimeN: return makeType(len == 4 ? BaseType::SmallDateTime : BaseType::DateTime, true);
     case SybType::Text: return makeType(BaseType::Text, true);
     case SybType::Image: return makeType(BaseType::Image, true);
+    case SybType::Numeric: case SybType::Decimal:
+        return makeDecimal(format.type == SybType::Numeric ? BaseType::Numeric : BaseType::Decimal,
+                           format.precision > 0 ? format.precision : kDefaultPrecision, format.scale, true);
     }
     return makeType(BaseType::VarChar, true, 255);
 }
@@ -438,11 +508,11 @@ SqlValue fromWire(const Value& v, const Column& format)
     case Value::Kind::Null: return {};
     case Value::Kind::Integer: return SqlValue::ofInt(v.integer);
     case Value::Kind::Float: return SqlValue::ofReal(v.real);
-    case Value::Kind::Money: return SqlValue::ofReal(static_cast<double>(v.integer) / kMoneyScale);
+    case Value::Kind::Money: case Value::Kind::Decimal: return SqlValue::ofInt(v.integer);
     case Value::Kind::DateTime: return SqlValue::ofText(canonicalText(fromWireDateTime(v.dateTime)));
     case Value::Kind::Bytes: {
         const TypeInfo t = typeOfWireColumn(format);
-        return t.isString() ? SqlValue::ofText(v.bytes) : SqlValue::ofBlob(v.bytes);
+        return t.isString() || t.isExact() ? SqlValue::ofText(v.bytes) : SqlValue::ofBlob(v.bytes);
     }
     }
     return {};
@@ -455,8 +525,10 @@ Column wireColumn(const TypeInfo& t, std::string name)
     c.name = std::move(name);
     c.nullable = t.nullable;
     c.type = t.nullable ? f.nullableCode : f.fixedCode;
-    c.maxLength = t.isLob() ? kWireLobLength : (f.sized ? t.length : f.length);
+    c.maxLength = t.isLob() ? kWireLobLength : (f.sized || t.isDecimal() ? t.length : f.length);
     c.userType = f.userType;
+    c.precision = t.precision;
+    c.scale = t.scale;
     return c;
 }
 

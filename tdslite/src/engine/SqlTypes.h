@@ -18,7 +18,7 @@ namespace tdslite::engine {
 
 enum class BaseType : std::uint8_t {
     Char, VarChar, Binary, VarBinary, TinyInt, Bit, SmallInt, Int, Real, Float,
-    Money, SmallMoney, DateTime, SmallDateTime, Text, Image, Timestamp,
+    Money, SmallMoney, DateTime, SmallDateTime, Text, Image, Timestamp, Numeric, Decimal,
 };
 
 // How SQLite holds a value of the type.
@@ -38,7 +38,8 @@ struct TypeFacts {
 const TypeFacts& typeFacts(BaseType base);
 std::span<const TypeFacts> allTypes();
 // Looks a type name up (case-insensitive), with the aliases integer, character,
-// double precision and sysname (varchar(30)).
+// double precision, dec, sysname (varchar(30)) and the national and Unicode
+// character types, which hold ISO 8859-1 characters here as char and varchar.
 const TypeFacts* findType(std::string_view name);
 const TypeFacts* findTypeByUserType(std::int32_t userType);
 
@@ -47,6 +48,8 @@ struct TypeInfo {
     BaseType base = BaseType::Int;
     std::int32_t length = 4;
     bool nullable = false;
+    std::uint8_t precision = 0;  // numeric and decimal
+    std::uint8_t scale = 0;      // numeric and decimal
 
     bool isString() const { return base == BaseType::Char || base == BaseType::VarChar || base == BaseType::Text; }
     bool isBinary() const {
@@ -56,13 +59,21 @@ struct TypeInfo {
         return base == BaseType::TinyInt || base == BaseType::Bit || base == BaseType::SmallInt || base == BaseType::Int;
     }
     bool isMoney() const { return base == BaseType::Money || base == BaseType::SmallMoney; }
+    bool isDecimal() const { return base == BaseType::Numeric || base == BaseType::Decimal; }
+    // Held as a count of units of its scale (see Exact.h).
+    bool isExact() const { return isMoney() || isDecimal(); }
     bool isFloat() const { return base == BaseType::Real || base == BaseType::Float; }
-    bool isNumeric() const { return isInteger() || isMoney() || isFloat(); }
+    bool isNumeric() const { return isInteger() || isExact() || isFloat(); }
+    // Digits after the point of an integer or exact type; -1 for any other.
+    int scaleOf() const { return isMoney() ? 4 : isDecimal() ? scale : isInteger() ? 0 : -1; }
     bool isDate() const { return base == BaseType::DateTime || base == BaseType::SmallDateTime; }
     bool isLob() const { return base == BaseType::Text || base == BaseType::Image; }
 };
 
 TypeInfo makeType(BaseType base, bool nullable = false, std::int32_t length = 0);
+// numeric(p,s) or decimal(p,s).
+TypeInfo makeDecimal(BaseType base, int precision, int scale, bool nullable = false);
+inline constexpr int kDefaultPrecision = 18;
 // syscolumns.type for a column of this type.
 SybType catalogTypeCode(const TypeInfo& t);
 // The type's name as it appears in conversion messages: "VARCHAR", "INT".
@@ -95,7 +106,7 @@ void setResult(sqlite3_context* ctx, const SqlValue& v);
 // what storing into a column does: varchar loses trailing blanks, char and
 // binary are cut to their length. Throws SqlError on a value that does not
 // convert or does not fit.
-SqlValue convertValue(const SqlValue& v, BaseType source, const TypeInfo& target, int style = -1,
+SqlValue convertValue(const SqlValue& v, const TypeInfo& source, const TypeInfo& target, int style = -1,
                       bool forStorage = false);
 
 // The storage type a raw SQLite value most likely came from, for values
@@ -110,7 +121,8 @@ TypeInfo typeOfWireColumn(const Column& format);
 // A result column of the given type.
 Column wireColumn(const TypeInfo& t, std::string name);
 
-// Sybase's text form of a number: money with 2 decimals, floats shortest.
-std::string formatNumber(const SqlValue& v, BaseType source);
+// Sybase's text form of a number: money with 2 decimals, numeric with its
+// scale, floats shortest.
+std::string formatNumber(const SqlValue& v, const TypeInfo& source);
 
 }  // namespace tdslite::engine

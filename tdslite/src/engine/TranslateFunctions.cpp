@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <array>
 
+#include "engine/Exact.h"
 #include "engine/Messages.h"
 #include "engine/Sqlite.h"
 #include "engine/Translator.h"
@@ -90,6 +91,7 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
         if (is("sum") || is("avg")) {
             if (a.type.isInteger()) e.type = makeType(BaseType::Int);
             else if (a.type.isMoney()) e.type = makeType(BaseType::Money);
+            else if (a.type.isDecimal()) e.type = makeDecimal(a.type.base, kMaxPrecision, a.type.scale);
             else if (a.type.isFloat()) e.type = makeType(BaseType::Float);
             else throw SqlError(Msg::Syntax, {name});
         }
@@ -97,7 +99,7 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
         std::string fn = is("sum") ? "sum" : is("avg") ? "avg" : is("min") ? "min" : "max";
         e.sql = fn + "(" + distinct + a.sql + ")";
         if (is("avg") && a.type.isInteger()) e.sql = "CAST(" + e.sql + " AS INTEGER)";
-        if (is("avg") && a.type.isMoney()) e.sql = "round(" + e.sql + ", 4)";
+        if (is("avg") && a.type.isExact()) e.sql = "CAST(round(" + e.sql + ") AS INTEGER)";
         return e;
     }
     if (is("convert")) {
@@ -115,8 +117,7 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
         e.aggregate = value.aggregate;
         target.nullable = value.type.nullable || value.nullLiteral;
         e.type = target;
-        e.sql = "tdsl_conv(" + value.sql + ", " + std::to_string(static_cast<int>(target.base)) + ", " +
-                std::to_string(target.length) + ", " + style + ", " + std::to_string(static_cast<int>(value.type.base)) + ", 0)";
+        e.sql = convSql(value.sql, value.type, target, style, false);
         return e;
     }
     if (is("datepart") || is("datename") || is("dateadd") || is("datediff")) {
@@ -131,7 +132,7 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
             e.sql = "tdsl_datepart('" + part + "', " + dateArg(rest[0]) + ")";
             e.type = makeType(BaseType::Int, true);
         } else if (is("datename")) {
-            e.sql = "CAST(tdsl_datepart('" + part + "', " + dateArg(rest[0]) + ") AS TEXT)";
+            e.sql = "tdsl_datename('" + part + "', " + dateArg(rest[0]) + ")";
             e.type = makeType(BaseType::VarChar, true, kDefaultConvertLength);
         } else if (is("dateadd")) {
             e.sql = "tdsl_dateadd('" + part + "', " + rest[0].sql + ", " + dateArg(rest[1]) + ")";
@@ -182,8 +183,28 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
     }
     if (is("charindex") || is("patindex")) {
         auto a = args(2);
-        e.sql = "instr(" + a[1].sql + ", " + a[0].sql + ")";
+        e.sql = is("charindex") ? "instr(" + a[1].sql + ", " + a[0].sql + ")"
+                                : "tdsl_patindex(" + a[0].sql + ", " + a[1].sql + ")";
         e.type = makeType(BaseType::Int, true);
+        return e;
+    }
+    if (is("left") || is("right") || is("reverse") || is("soundex") || is("stuff")) {
+        auto a = args(is("reverse") || is("soundex") ? 1 : is("stuff") ? 4 : 2);
+        std::string list;
+        for (const SqlExpr& x : a) list += (list.empty() ? "" : ", ") + x.sql;
+        e.sql = "tdsl_" + std::string(is("left") ? "left" : is("right") ? "right" : is("reverse") ? "reverse"
+                                      : is("soundex") ? "soundex" : "stuff") + "(" + list + ")";
+        std::int32_t length = a[0].type.isString() ? a[0].type.length : kMaxVarLength;
+        if (is("stuff")) length = std::min(kMaxVarLength, length + (a[3].type.isString() ? a[3].type.length : 0));
+        if (is("soundex")) length = 4;
+        e.type = makeType(BaseType::VarChar, true, std::clamp(length, 1, kMaxVarLength));
+        return e;
+    }
+    if (is("power")) {
+        auto a = args(2);
+        e.sql = "tdsl_power(" + realSql(a[0]) + ", " + realSql(a[1]) + ")";
+        e.type = a[0].type.isInteger() ? makeType(BaseType::Int, true) : makeType(BaseType::Float, true);
+        if (a[0].type.isInteger()) e.sql = "CAST(" + e.sql + " AS INTEGER)";
         return e;
     }
     if (is("char_length") || is("len")) {
@@ -195,6 +216,7 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
     if (is("abs") || is("sign")) {
         auto a = args(1);
         e.sql = std::string(is("abs") ? "abs(" : "sign(") + a[0].sql + ")";
+        if (is("sign") && a[0].type.isExact()) e.sql = "(" + e.sql + " * " + formatScaled(pow10i(a[0].type.scaleOf()), 0, 0) + ")";
         e.type = a[0].type;
         return e;
     }
@@ -203,11 +225,25 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
         if (a.empty() || a.size() > 3) throw SqlError(Msg::Syntax, {name});
         e.sql = "round(" + a[0].sql + (a.size() > 1 ? ", " + a[1].sql : "") + ")";
         if (a[0].type.isInteger()) e.sql = "CAST(" + e.sql + " AS INTEGER)";
+        if (a[0].type.isExact()) {
+            e.sql = "tdsl_xround(" + a[0].sql + ", " + std::to_string(a[0].type.scaleOf()) + ", " +
+                    (a.size() > 1 ? a[1].sql : "0") + ", 0)";
+        }
         e.type = a[0].type;
         return e;
     }
     if (is("floor") || is("ceiling")) {
         auto a = args(1);
+        e.type = a[0].type;
+        if (a[0].type.isExact()) {
+            const int scale = a[0].type.scaleOf();
+            e.sql = "tdsl_xround(" + a[0].sql + ", " + std::to_string(scale) + ", 0, " + (is("floor") ? "1" : "2") + ")";
+            if (a[0].type.isDecimal()) {  // numeric(p,s) gives numeric(p,0)
+                e.sql = "(" + e.sql + " / " + formatScaled(pow10i(scale), 0, 0) + ")";
+                e.type = makeDecimal(a[0].type.base, a[0].type.precision, 0, a[0].type.nullable);
+            }
+            return e;
+        }
         e.sql = is("floor") ? "CAST(" + a[0].sql + " AS INTEGER) - (" + a[0].sql + " < CAST(" + a[0].sql + " AS INTEGER))"
                             : "CAST(" + a[0].sql + " AS INTEGER) + (" + a[0].sql + " > CAST(" + a[0].sql + " AS INTEGER))";
         e.type = a[0].type;
@@ -227,13 +263,13 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
     }
     if (is("ascii")) {
         auto a = args(1);
-        e.sql = "unicode(" + a[0].sql + ")";
+        e.sql = "tdsl_ascii(" + a[0].sql + ")";
         e.type = makeType(BaseType::Int, true);
         return e;
     }
     if (is("char")) {
         auto a = args(1);
-        e.sql = "char(" + a[0].sql + ")";
+        e.sql = "tdsl_char(" + a[0].sql + ")";
         e.type = makeType(BaseType::VarChar, true, 1);
         return e;
     }
@@ -242,21 +278,29 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
         if (a.empty()) throw SqlError(Msg::Syntax, {name});
         const std::string width = a.size() > 1 ? a[1].sql : "10";
         const std::string decimals = a.size() > 2 ? a[2].sql : "0";
-        e.sql = "printf('%*.*f', " + width + ", " + decimals + ", " + a[0].sql + ")";
+        e.sql = "printf('%*.*f', " + width + ", " + decimals + ", " + realSql(a[0]) + ")";
         e.type = makeType(BaseType::VarChar, true, kMaxVarLength);
         return e;
     }
     if (is("object_id")) {
         auto a = args(1);
-        std::string arg = a[0].sql;
-        if (a[0].stringLiteral) {
-            std::string n = a[0].literal;
-            const std::size_t dot = n.rfind('.');
-            if (dot != std::string::npos) n = n.substr(dot + 1);
-            arg = quoteText(n);
-        }
-        e.sql = "(SELECT id FROM sysobjects WHERE name = " + arg + " ORDER BY id LIMIT 1)";
         e.type = makeType(BaseType::Int, true);
+        e.sql = "(SELECT id FROM sysobjects WHERE name = " + a[0].sql + " ORDER BY id LIMIT 1)";
+        if (a[0].stringLiteral) {  // "name", "owner.name", "db..name", "#temp", "tempdb..#temp"
+            const std::string& n = a[0].literal;
+            TableName tn;
+            const std::size_t dot = n.rfind('.');
+            tn.name = dot == std::string::npos ? n : n.substr(dot + 1);
+            const std::size_t first = n.find('.');
+            if (first != std::string::npos && first != dot) tn.database = n.substr(0, first);
+            try {
+                const auto [schema, real] = locateTable(env_, tn);
+                e.sql = "(SELECT id FROM " + quoteIdent(schema) + ".sysobjects WHERE name = " + quoteText(real) +
+                        " ORDER BY id LIMIT 1)";
+            } catch (const SqlError&) {
+                e.sql = "NULL";  // another database's object
+            }
+        }
         return e;
     }
     if (is("object_name")) {
@@ -271,6 +315,20 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
         e.type = makeType(BaseType::VarChar, true, kNameLength);
         return e;
     }
+    const std::string sysdatabases = env_.databaseName() == "master" ? "sysdatabases" : "master.sysdatabases";
+    if (is("db_id") || (is("db_name") && !toks_[pos].isOp(")"))) {
+        auto a = args(kAny);
+        if (a.size() > 1) throw SqlError(Msg::Syntax, {name});
+        if (is("db_id")) {
+            const std::string which = a.empty() ? quoteText(env_.databaseName()) : a[0].sql;
+            e.sql = "(SELECT dbid FROM " + sysdatabases + " WHERE name = " + which + " COLLATE NOCASE)";
+            e.type = makeType(BaseType::SmallInt, true);
+        } else {
+            e.sql = "(SELECT name FROM " + sysdatabases + " WHERE dbid = " + a[0].sql + ")";
+            e.type = makeType(BaseType::VarChar, true, kNameLength);
+        }
+        return e;
+    }
     if (is("db_name") || is("user_name") || is("suser_name") || is("host_name")) {
         args(kAny);
         const std::string value = is("db_name") ? env_.databaseName() : is("user_name") ? env_.userName() : env_.loginName();
@@ -278,7 +336,7 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
         e.type = makeType(BaseType::VarChar, false, kNameLength);
         return e;
     }
-    if (is("user_id") || is("suser_id") || is("db_id")) {
+    if (is("user_id") || is("suser_id")) {
         args(kAny);
         e.sql = "1";
         e.type = makeType(BaseType::Int);

@@ -74,7 +74,88 @@ Clauses findClauses(const std::vector<Token>& toks, std::size_t pos, std::size_t
 
 std::string labelOf(const SqlExpr& e) { return e.column ? e.column->name : std::string(); }
 
+// The top-level "and" operands of [pos, end) (the "and" of a between excluded).
+std::vector<std::pair<std::size_t, std::size_t>> conjuncts(const std::vector<Token>& toks, std::size_t pos, std::size_t end)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> out;
+    int depth = 0, caseDepth = 0, betweens = 0;
+    std::size_t start = pos;
+    for (std::size_t i = pos; i < end; ++i) {
+        const Token& t = toks[i];
+        if (t.isOp("(")) ++depth;
+        else if (t.isOp(")")) --depth;
+        else if (t.is("case")) ++caseDepth;
+        else if (t.is("end") && caseDepth > 0) --caseDepth;
+        else if (depth == 0 && caseDepth == 0 && t.is("between")) ++betweens;
+        else if (depth == 0 && caseDepth == 0 && t.is("and")) {
+            if (betweens > 0) { --betweens; continue; }
+            out.emplace_back(start, i);
+            start = i + 1;
+        }
+    }
+    out.emplace_back(start, end);
+    return out;
+}
+
+// Where "*=" or "=*" stands at the top level of [pos, end), or end.
+std::size_t outerJoinOperator(const std::vector<Token>& toks, std::size_t pos, std::size_t end)
+{
+    return findTopLevel(toks, pos, end, [&](const Token& t) {
+        const std::size_t i = static_cast<std::size_t>(&t - toks.data());
+        return i + 1 < end && ((t.isOp("*") && toks[i + 1].isOp("=")) || (t.isOp("=") && toks[i + 1].isOp("*")));
+    });
+}
+
 }  // namespace
+
+std::string Translator::whereClause(std::size_t pos, std::size_t end, const Scope& scope, std::string& fromSql)
+{
+    bool outer = false;
+    for (const auto& [b, e] : conjuncts(toks_, pos, end)) outer = outer || outerJoinOperator(toks_, b, e) != e;
+    if (!outer) {
+        SqlExpr w = expression(pos, scope);
+        if (pos != end) syntax(pos);
+        return w.sql;
+    }
+    // Old-style outer joins: each inner table joins with LEFT JOIN on its
+    // conditions; the other conditions (joined by and only) stay in the where clause.
+    if (findTopLevel(toks_, pos, end, [](const Token& t) { return t.is("or"); }) != end) syntax(pos);
+    std::vector<std::string> plain;
+    std::vector<std::pair<const ScopeTable*, std::string>> joinConditions;
+    for (const auto& [b, e] : conjuncts(toks_, pos, end)) {
+        std::size_t p = b;
+        const std::size_t op = outerJoinOperator(toks_, b, e);
+        if (op == e) {
+            plain.push_back(notExpr(p, scope).sql);
+            if (p != e) syntax(p);
+            continue;
+        }
+        const SqlExpr left = additive(p, scope);
+        if (p != op) syntax(p);
+        p += 2;
+        const SqlExpr right = additive(p, scope);
+        if (p != e) syntax(p);
+        const SqlExpr& inner = toks_[op].isOp("*") ? right : left;
+        if (!inner.table) syntax(op);
+        joinConditions.emplace_back(inner.table, comparison(left, "=", right));
+    }
+    std::string from, joins;
+    for (const ScopeTable& st : scope.tables) {
+        std::string on;
+        for (const auto& [table, condition] : joinConditions) {
+            if (table == &st) on += (on.empty() ? "" : " AND ") + condition;
+        }
+        if (on.empty()) from += (from.empty() ? "" : ", ") + tableRefSql(st);
+        else joins += " LEFT JOIN " + tableRefSql(st) + " ON " + on;
+    }
+    if (from.empty() || fromSql.find(" JOIN ") != std::string::npos) syntax(pos);
+    fromSql = from + joins;
+    return plain.empty() ? "1" : [&] {
+        std::string w;
+        for (const std::string& c : plain) w += (w.empty() ? "(" : " AND (") + c + ")";
+        return w;
+    }();
+}
 
 SelectPlan Translator::select(std::size_t pos, std::size_t end, const Scope* parent, bool aliasColumns)
 {
@@ -88,10 +169,15 @@ SelectPlan Translator::select(std::size_t pos, std::size_t end, const Scope* par
     Scope scope;
     scope.parent = parent;
     std::string fromSql;
-    if (cl.from != kNone) fromSql = fromClause(cl.from + 1, cl.after(cl.from), scope);
+    if (cl.from != kNone) {
+        if (cl.after(cl.from) == cl.from + 1) syntax(cl.from + 1);  // "from where"
+        fromSql = fromClause(cl.from + 1, cl.after(cl.from), scope);
+    }
     if (cl.into != kNone) {
         std::size_t p = cl.into + 1;
-        plan.intoTable = parseTableName(toks_, p).name;
+        const TableName into = parseTableName(toks_, p);
+        plan.intoTable = into.name;
+        plan.intoDatabase = into.database;
         if (p != cl.after(cl.into)) syntax(p);
     }
 
@@ -109,11 +195,12 @@ SelectPlan Translator::select(std::size_t pos, std::size_t end, const Scope* par
         if (e.column && e.table) {
             oc.meta.table = e.table->info.name;
             oc.meta.baseColumn = e.column->name;
+            oc.meta.identity = e.column->identity;
             if (cl.forBrowse != kNone && browsable(e.table->info)) {
                 const bool isTimestamp = e.column->type.base == BaseType::Timestamp;
                 oc.meta.key = e.table->info.inKey(e.column->name);
                 oc.meta.timestamp = isTimestamp;
-                oc.meta.updatable = !isTimestamp;
+                oc.meta.updatable = !isTimestamp && !e.column->identity;
             }
             oc.objectId = e.table->info.id;
             oc.colid = e.column->colid;
@@ -167,7 +254,11 @@ SelectPlan Translator::select(std::size_t pos, std::size_t end, const Scope* par
             }
             addColumn(exprs.back(), label, "");
         }
-        if (pos < listEnd && toks_[pos].isOp(",")) { ++pos; continue; }
+        if (pos < listEnd && toks_[pos].isOp(",")) {
+            if (++pos < listEnd) continue;
+            if (toks_[pos].kind == TokKind::End || !isReservedWord(toks_[pos])) syntax(pos - 1);  // "select 1,"
+            syntax(pos);
+        }
         if (pos < listEnd) syntax(pos);
     }
     if (plan.columns.empty()) syntax(pos);
@@ -178,12 +269,7 @@ SelectPlan Translator::select(std::size_t pos, std::size_t end, const Scope* par
     const std::size_t visible = plan.columns.size();
 
     std::string tail;
-    if (cl.where != kNone) {
-        std::size_t p = cl.where + 1;
-        SqlExpr w = expression(p, scope);
-        if (p != cl.after(cl.where)) syntax(p);
-        tail += " WHERE " + w.sql;
-    }
+    if (cl.where != kNone) tail += " WHERE " + whereClause(cl.where + 1, cl.after(cl.where), scope, fromSql);
     bool grouped = anyAggregate;
     if (cl.group != kNone) {
         grouped = true;

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "engine/Batch.h"
 #include "engine/DateTime.h"
+#include "engine/Exact.h"
 #include "engine/Messages.h"
 #include "engine/Sqlite.h"
 
@@ -35,21 +37,114 @@ int numericRank(BaseType b)
     case BaseType::Int: return 3;
     case BaseType::SmallMoney: return 4;
     case BaseType::Money: return 5;
-    case BaseType::Real: return 6;
-    case BaseType::Float: return 7;
+    case BaseType::Numeric: case BaseType::Decimal: return 6;
+    case BaseType::Real: return 7;
+    case BaseType::Float: return 8;
     default: return 0;
     }
 }
 
-TypeInfo promote(const TypeInfo& a, const TypeInfo& b)
+// Precision and scale of an integer or exact operand taking part in numeric arithmetic.
+std::pair<int, int> decimalShape(const TypeInfo& t)
 {
-    TypeInfo r = numericRank(a.base) >= numericRank(b.base) ? a : b;
-    if (numericRank(r.base) == 0) r = makeType(BaseType::Int);
-    if (r.base == BaseType::TinyInt || r.base == BaseType::Bit || r.base == BaseType::SmallInt) r = makeType(BaseType::Int);
-    if (r.base == BaseType::SmallMoney) r = makeType(BaseType::Money);
-    if (r.base == BaseType::Real) r = makeType(BaseType::Float);
+    if (t.isDecimal()) return {t.precision, t.scale};
+    if (t.isMoney()) return {19, kMoneyScale};
+    if (t.base == BaseType::SmallInt) return {5, 0};
+    if (t.base == BaseType::TinyInt || t.base == BaseType::Bit) return {3, 0};
+    return {10, 0};
+}
+
+// The result type of `a op b` for numeric operands, as Sybase's datatype hierarchy gives it.
+TypeInfo arithmeticType(const TypeInfo& a, std::string_view op, const TypeInfo& b)
+{
+    const TypeInfo& hi = numericRank(a.base) >= numericRank(b.base) ? a : b;
+    TypeInfo r;
+    if (hi.isFloat() || numericRank(hi.base) == 0) {
+        r = makeType(hi.isFloat() ? BaseType::Float : BaseType::Int);
+    } else if (hi.isDecimal()) {
+        const auto [p1, s1] = decimalShape(a);
+        const auto [p2, s2] = decimalShape(b);
+        int p = 0, sc = 0;
+        if (op == "*") { sc = s1 + s2; p = p1 + p2 + 1; }
+        else if (op == "/") { sc = std::max({6, s1, s2}); p = kMaxPrecision; }
+        else { sc = std::max(s1, s2); p = std::max(p1 - s1, p2 - s2) + sc + 1; }
+        r = makeDecimal(hi.base, std::min(p, kMaxPrecision), std::min(sc, kMaxPrecision));
+    } else if (hi.isMoney()) {
+        r = makeType(BaseType::Money);
+    } else {
+        r = makeType(BaseType::Int);
+    }
     r.nullable = a.nullable || b.nullable;
     return r;
+}
+
+TypeInfo promote(const TypeInfo& a, const TypeInfo& b) { return arithmeticType(a, "+", b); }
+
+// e's SQL as a count at `scale` (e is an integer or exact value of a smaller or equal scale).
+std::string scaledSql(const SqlExpr& e, int scale)
+{
+    const int s = std::max(0, e.type.scaleOf());
+    if (s >= scale) return e.sql;
+    return "(" + e.sql + " * " + formatScaled(pow10i(scale - s), 0, 0) + ")";
+}
+
+// A count as SQL (SQLite reads the literal -2^63 as a REAL).
+std::string countSql(Wide v)
+{
+    if (v == std::numeric_limits<std::int64_t>::min()) return "(-9223372036854775807 - 1)";
+    return formatScaled(v, 0, 0);
+}
+
+// A plain number literal: numeric(p,s) held as its count, or float when it
+// has an exponent or more digits than a count holds.
+SqlExpr decimalLiteral(const std::string& text)
+{
+    SqlExpr e;
+    const std::size_t point = text.find('.');
+    const bool exponent = text.find_first_of("eE") != std::string::npos;
+    std::string digits = text;
+    std::erase(digits, '.');
+    std::erase(digits, '-');
+    const std::size_t firstNonZero = digits.find_first_not_of('0');
+    const int scale = point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
+    const int precision = std::max<int>(scale + 1, firstNonZero == std::string::npos ? 1 : static_cast<int>(digits.size() - firstNonZero));
+    auto count = exponent ? std::nullopt : parseScaled(text, scale, false);
+    if (count && fitsInt64(*count) && precision <= kMaxPrecision) {
+        e.sql = countSql(*count);
+        e.type = makeDecimal(BaseType::Numeric, precision, scale);
+        return e;
+    }
+    std::string number = text;
+    const bool negative = number.front() == '-';
+    if (negative) number.erase(0, 1);
+    if (number.front() == '.') number.insert(0, "0");
+    if (number.back() == '.') number += "0";
+    e.sql = negative ? "(-" + number + ")" : number;
+    e.type = makeType(BaseType::Float);
+    return e;
+}
+
+// An integer, decimal or money literal, negated when a minus sign stands before it.
+SqlExpr numberLiteral(const Token& t, bool negative)
+{
+    const std::string text = (negative ? "-" : "") + t.text;
+    SqlExpr e;
+    if (t.kind == TokKind::Money) {  // rounded to the ten-thousandth, as a money literal is
+        auto count = parseScaled(text, kMoneyScale, false);
+        if (!count || !fitsInt64(*count)) throw SqlError(Msg::ArithmeticOverflow);
+        e.sql = countSql(*count);
+        e.type = makeType(BaseType::Money);
+        return e;
+    }
+    if (t.kind == TokKind::Integer) {
+        auto v = parseScaled(text, 0, false);
+        if (v && *v >= INT32_MIN && *v <= INT32_MAX) {
+            e.sql = countSql(*v);
+            e.type = makeType(BaseType::Int);
+            return e;
+        }
+    }
+    return decimalLiteral(text);  // an integer beyond int is numeric, as in Sybase
 }
 
 TypeInfo varcharOf(std::int32_t length, bool nullable)
@@ -57,17 +152,31 @@ TypeInfo varcharOf(std::int32_t length, bool nullable)
     return makeType(BaseType::VarChar, nullable, std::clamp(length, 1, kMaxVarLength));
 }
 
-std::string intLiteral(std::int64_t v) { return std::to_string(v); }
-
 }  // namespace
+
+std::string realSql(const SqlExpr& e)
+{
+    const int s = e.type.scaleOf();
+    if (!e.type.isExact() || s <= 0) return e.sql;
+    return "(" + e.sql + " / 1e" + std::to_string(s) + ")";
+}
+
+std::string convSql(const std::string& value, const TypeInfo& source, const TypeInfo& target, std::string_view style,
+                    bool forStorage)
+{
+    auto shape = [](const TypeInfo& t) { return std::to_string(t.precision * 256 + t.scale); };
+    return "tdsl_conv(" + value + ", " + std::to_string(static_cast<int>(target.base)) + ", " +
+           std::to_string(target.length) + ", " + std::string(style) + ", " + std::to_string(static_cast<int>(source.base)) +
+           ", " + (forStorage ? "1" : "0") + ", " + shape(target) + ", " + shape(source) + ")";
+}
 
 TableName parseTableName(const std::vector<Token>& toks, std::size_t& pos)
 {
     std::vector<std::string> parts;
     if (toks[pos].kind != TokKind::Ident) {
-        throw SqlError(toks[pos].kind == TokKind::End ? Msg::Syntax : Msg::Syntax,
-                       {toks[pos].kind == TokKind::End ? "end of batch" : toks[pos].text});
+        throw SqlError(Msg::Syntax, {toks[pos].kind == TokKind::End ? "end of batch" : toks[pos].text});
     }
+    if (isReservedWord(toks[pos])) throw SqlError(Msg::SyntaxKeyword, {toks[pos].text});
     parts.push_back(toks[pos++].text);
     while (toks[pos].isOp(".")) {
         ++pos;
@@ -93,7 +202,7 @@ void Translator::syntax(std::size_t pos) const
 {
     const Token& t = toks_[pos];
     if (t.kind == TokKind::End) throw SqlError(Msg::Syntax, {"end of batch"});
-    throw SqlError(isStatementKeyword(t) ? Msg::SyntaxKeyword : Msg::Syntax, {t.text});
+    throw SqlError(isReservedWord(t) ? Msg::SyntaxKeyword : Msg::Syntax, {t.text});
 }
 
 void Translator::expect(std::size_t& pos, std::string_view op)
@@ -165,8 +274,7 @@ std::string Translator::asDateOperand(const SqlExpr& e)
         if (!t) throw SqlError(Msg::Conversion, {"VARCHAR", e.literal, "DATETIME"});
         return quoteText(canonicalText(*t));
     }
-    return "tdsl_conv(" + e.sql + ", " + std::to_string(static_cast<int>(BaseType::DateTime)) + ", 8, -1, " +
-           std::to_string(static_cast<int>(e.type.base)) + ", 0)";
+    return convSql(e.sql, e.type, makeType(BaseType::DateTime), "-1", false);
 }
 
 std::string Translator::comparison(const SqlExpr& left, std::string_view op, const SqlExpr& right)
@@ -180,11 +288,44 @@ std::string Translator::comparison(const SqlExpr& left, std::string_view op, con
     std::string l = left.sql, r = right.sql;
     if (left.type.isDate() && right.type.isString()) r = asDateOperand(right);
     if (right.type.isDate() && left.type.isString()) l = asDateOperand(left);
+    if (left.type.isExact() || right.type.isExact()) {
+        const std::vector<std::string> aligned = alignNumbers({&left, &right});
+        l = aligned[0];
+        r = aligned[1];
+    }
     std::string sqlOp(op);
     if (op == "!=") sqlOp = "<>";
     if (op == "!<") sqlOp = ">=";
     if (op == "!>") sqlOp = "<=";
     return "(" + l + " " + sqlOp + " " + r + ")";
+}
+
+std::vector<std::string> Translator::alignNumbers(const std::vector<const SqlExpr*>& operands)
+{
+    const SqlExpr* exact = nullptr;
+    bool anyFloat = false;
+    int scale = 0;
+    for (const SqlExpr* e : operands) {
+        if (e->type.isExact() && !exact) exact = e;
+        anyFloat = anyFloat || e->type.isFloat();
+        scale = std::max(scale, e->type.scaleOf());
+    }
+    std::vector<std::string> out;
+    for (const SqlExpr* e : operands) {
+        if (!exact || e->nullLiteral) {
+            out.push_back(e->sql);
+        } else if (e->stringLiteral) {  // '12.50' compared with money: the literal as a count
+            const SqlValue v = convertValue(SqlValue::ofText(e->literal), makeType(BaseType::VarChar), exact->type);
+            out.push_back(anyFloat ? formatNumber(v, exact->type) : scaledSql(SqlExpr{std::to_string(v.integer), exact->type}, scale));
+        } else if (anyFloat) {
+            out.push_back(realSql(*e));
+        } else if (e->type.isInteger() || e->type.isExact()) {
+            out.push_back(scaledSql(*e, scale));
+        } else {
+            out.push_back(e->sql);
+        }
+    }
+    return out;
 }
 
 SqlExpr Translator::predicate(std::size_t& pos, const Scope& scope)
@@ -250,12 +391,16 @@ SqlExpr Translator::predicate(std::size_t& pos, const Scope& scope)
         SqlExpr lo = additive(pos, scope);
         expect(pos, "and");
         SqlExpr hi = additive(pos, scope);
-        std::string l = lo.sql, h = hi.sql;
+        std::string v = left.sql, l = lo.sql, h = hi.sql;
         if (left.type.isDate()) {
             if (lo.type.isString()) l = asDateOperand(lo);
             if (hi.type.isString()) h = asDateOperand(hi);
         }
-        out.sql = "(" + left.sql + " " + notText + "BETWEEN " + l + " AND " + h + ")";
+        if (left.type.isExact() || lo.type.isExact() || hi.type.isExact()) {
+            const std::vector<std::string> aligned = alignNumbers({&left, &lo, &hi});
+            v = aligned[0], l = aligned[1], h = aligned[2];
+        }
+        out.sql = "(" + v + " " + notText + "BETWEEN " + l + " AND " + h + ")";
         return out;
     }
     if (toks_[p].is("in")) {
@@ -269,18 +414,28 @@ SqlExpr Translator::predicate(std::size_t& pos, const Scope& scope)
             return out;
         }
         ++pos;
-        std::string list;
+        std::vector<SqlExpr> items;
+        bool exact = left.type.isExact();
         while (true) {
-            SqlExpr item = additive(pos, scope);
-            std::string s = item.sql;
-            if (left.type.isDate() && item.type.isString()) s = asDateOperand(item);
-            list += (list.empty() ? "" : ", ") + s;
+            items.push_back(additive(pos, scope));
+            exact = exact || items.back().type.isExact();
             if (toks_[pos].isOp(",")) { ++pos; continue; }
             break;
         }
         if (pos != close) syntax(pos);
         pos = close + 1;
-        out.sql = "(" + left.sql + " " + notText + "IN (" + list + "))";
+        std::vector<const SqlExpr*> operands{&left};
+        for (const SqlExpr& item : items) operands.push_back(&item);
+        std::vector<std::string> sqls;
+        for (const SqlExpr* o : operands) sqls.push_back(o->sql);
+        if (exact) sqls = alignNumbers(operands);
+        std::string list;
+        for (std::size_t i = 1; i < sqls.size(); ++i) {
+            std::string s = sqls[i];
+            if (left.type.isDate() && items[i - 1].type.isString()) s = asDateOperand(items[i - 1]);
+            list += (list.empty() ? "" : ", ") + s;
+        }
+        out.sql = "(" + sqls[0] + " " + notText + "IN (" + list + "))";
         return out;
     }
     if (toks_[pos].is("is")) {
@@ -313,6 +468,8 @@ SqlExpr Translator::additive(std::size_t& pos, const Scope& scope)
         } else if (op == "^") {
             out.sql = "((" + left.sql + " | " + right.sql + ") - (" + left.sql + " & " + right.sql + "))";
             out.type = promote(left.type, right.type);
+        } else if (op == "+" || op == "-") {
+            out = arithmetic(left, op, right);
         } else {
             out.sql = "(" + left.sql + " " + op + " " + right.sql + ")";
             out.type = promote(left.type, right.type);
@@ -325,26 +482,43 @@ SqlExpr Translator::additive(std::size_t& pos, const Scope& scope)
 SqlExpr Translator::multiplicative(std::size_t& pos, const Scope& scope)
 {
     SqlExpr left = unary(pos, scope);
-    while (toks_[pos].isOp("*") || toks_[pos].isOp("/") || toks_[pos].isOp("%")) {
+    // "*=" is an outer join, never a product.
+    while ((toks_[pos].isOp("*") && !toks_[pos + 1].isOp("=")) || toks_[pos].isOp("/") || toks_[pos].isOp("%")) {
         const std::string op = toks_[pos++].text;
         SqlExpr right = unary(pos, scope);
-        SqlExpr out;
-        out.aggregate = left.aggregate || right.aggregate;
-        out.type = promote(left.type, right.type);
-        if (op == "/" && left.type.isMoney() && right.type.isInteger()) {
-            out.sql = "round(" + left.sql + " / " + right.sql + ", 4)";
-        } else {
-            out.sql = "(" + left.sql + " " + op + " " + right.sql + ")";
-        }
-        left = std::move(out);
+        left = arithmetic(left, op, right);
     }
     return left;
+}
+
+SqlExpr Translator::arithmetic(const SqlExpr& left, const std::string& op, const SqlExpr& right)
+{
+    SqlExpr out;
+    out.aggregate = left.aggregate || right.aggregate;
+    out.type = arithmeticType(left.type, op, right.type);
+    const bool numeric = (left.type.isNumeric() || left.nullLiteral) && (right.type.isNumeric() || right.nullLiteral);
+    if (!numeric || out.type.isFloat()) {
+        out.sql = "(" + realSql(left) + " " + op + " " + realSql(right) + ")";
+        return out;
+    }
+    // Integers and exact numbers: computed exactly, with Sybase's overflow and divide-by-zero errors.
+    const int limit = out.type.isDecimal() ? out.type.precision : out.type.isMoney() ? -1 : 0;
+    out.sql = "tdsl_arith('" + op + "', " + left.sql + ", " + std::to_string(std::max(0, left.type.scaleOf())) + ", " +
+              right.sql + ", " + std::to_string(std::max(0, right.type.scaleOf())) + ", " +
+              std::to_string(std::max(0, out.type.scaleOf())) + ", " + std::to_string(limit) + ")";
+    return out;
 }
 
 SqlExpr Translator::unary(std::size_t& pos, const Scope& scope)
 {
     if (toks_[pos].isOp("-") || toks_[pos].isOp("+") || toks_[pos].isOp("~")) {
         const std::string op = toks_[pos++].text;
+        const Token& next = toks_[pos];
+        if (op == "-" && (next.kind == TokKind::Integer || next.kind == TokKind::Decimal || next.kind == TokKind::Money) &&
+            !toks_[pos + 1].isOp("*") && !toks_[pos + 1].isOp("/") && !toks_[pos + 1].isOp("%")) {
+            ++pos;
+            return numberLiteral(next, true);
+        }
         SqlExpr e = unary(pos, scope);
         if (op == "+") return e;
         e.sql = "(" + op + e.sql + ")";
@@ -367,26 +541,9 @@ SqlExpr Translator::primary(std::size_t& pos, const Scope& scope)
         e.literal = t.text;
         ++pos;
         return e;
-    case TokKind::Integer: {
-        const bool fits = t.text.size() < 10 || (t.text.size() == 10 && t.text <= "2147483647");
-        const long long v = fits ? std::stoll(t.text) : 0;
-        e.sql = fits ? intLiteral(v) : t.text + ".0";
-        e.type = makeType(fits ? BaseType::Int : BaseType::Float);
+    case TokKind::Integer: case TokKind::Decimal: case TokKind::Money:
         ++pos;
-        return e;
-    }
-    case TokKind::Decimal:
-        e.sql = t.text;
-        if (e.sql.front() == '.') e.sql.insert(0, "0");
-        if (e.sql.back() == '.') e.sql += "0";
-        e.type = makeType(BaseType::Float);
-        ++pos;
-        return e;
-    case TokKind::Money:
-        e.sql = formatNumber(SqlValue::ofReal(std::stod(t.text)), BaseType::Float);
-        e.type = makeType(BaseType::Money);
-        ++pos;
-        return e;
+        return numberLiteral(t, false);
     case TokKind::Binary:
         e.sql = blobLiteral(t.text);
         e.type = makeType(BaseType::VarBinary, false, std::max<std::int32_t>(1, static_cast<std::int32_t>(t.text.size())));
@@ -521,29 +678,49 @@ std::string Translator::convertForStorage(const SqlExpr& e, const TypeInfo& targ
 {
     if (e.nullLiteral) return "NULL";
     if (e.stringLiteral) {
-        const SqlValue v = convertValue(SqlValue::ofText(e.literal), BaseType::VarChar, target, -1, true);
+        const SqlValue v = convertValue(SqlValue::ofText(e.literal), makeType(BaseType::VarChar), target, -1, true);
         switch (v.kind) {
         case SqlValue::Kind::Integer: return std::to_string(v.integer);
-        case SqlValue::Kind::Real: return formatNumber(v, BaseType::Float);
+        case SqlValue::Kind::Real: return formatNumber(v, makeType(BaseType::Float));
         case SqlValue::Kind::Text: return quoteText(v.bytes);
         case SqlValue::Kind::Blob: return blobLiteral(v.bytes);
         case SqlValue::Kind::Null: return "NULL";
         }
     }
-    if (e.type.base == target.base && !typeFacts(target.base).sized) return e.sql;
-    return "tdsl_conv(" + e.sql + ", " + std::to_string(static_cast<int>(target.base)) + ", " +
-           std::to_string(target.length) + ", -1, " + std::to_string(static_cast<int>(e.type.base)) + ", 1)";
+    if (e.type.base == target.base && !typeFacts(target.base).sized &&
+        (!target.isDecimal() || (e.type.scale == target.scale && e.type.precision <= target.precision))) {
+        return e.sql;
+    }
+    return convSql(e.sql, e.type, target, "-1", true);
+}
+
+std::string tableRefSql(const ScopeTable& st)
+{
+    return (st.info.schema == "main" ? "" : quoteIdent(st.info.schema) + ".") + quoteIdent(st.info.name) + " AS " +
+           quoteIdent(st.alias);
+}
+
+std::pair<std::string, std::string> locateTable(TranslateEnv& env, const TableName& name)
+{
+    const std::string current = env.databaseName();
+    const std::string tempSchema = iequals(current, kTempdb) ? "main" : std::string(kTempdb);
+    std::string database = name.database;
+    if (!database.empty() && iequals(database, current)) database.clear();
+    if (!name.name.empty() && name.name.front() == '#') {
+        if (!database.empty() && !iequals(database, kTempdb)) throw SqlError(Msg::UnknownObject, {database + ".." + name.name});
+        return {tempSchema, env.tempTableName(name.name)};
+    }
+    if (database.empty()) return {"main", name.name};
+    if (iequals(database, "master")) return {std::string(kMasterSchema), name.name};
+    if (iequals(database, kTempdb)) return {tempSchema, name.name};
+    throw SqlError(Msg::UnknownObject, {database + ".." + name.name});
 }
 
 ScopeTable Translator::resolveTable(const TableName& name, std::string alias)
 {
-    std::string schema = "main";
     const std::string current = env_.databaseName();
-    if (!name.database.empty() && name.database != current) {
-        if (!iequals(name.database, "master")) throw SqlError(Msg::UnknownObject, {name.database + ".." + name.name});
-        schema = std::string(kMasterSchema);
-    }
-    auto info = findTable(env_.db(), schema, name.name);
+    const auto [schema, realName] = locateTable(env_, name);
+    auto info = findTable(env_.db(), schema, realName);
     if (!info && schema == "main" && current != "master") {
         if (iequals(name.name, "sysdatabases") || iequals(name.name, "syslogins") || iequals(name.name, "sysxacts")) {
             info = findTable(env_.db(), kMasterSchema, name.name);
@@ -551,7 +728,7 @@ ScopeTable Translator::resolveTable(const TableName& name, std::string alias)
     }
     if (!info) throw SqlError(Msg::UnknownObject, {name.name});
     ScopeTable st;
-    st.alias = alias.empty() ? info->name : std::move(alias);
+    st.alias = !alias.empty() ? std::move(alias) : name.name.front() == '#' ? name.name : info->name;
     st.info = std::move(*info);
     return st;
 }
@@ -573,8 +750,7 @@ std::string Translator::fromClause(std::size_t pos, std::size_t end, Scope& scop
         if (pos < end && toks_[pos].isOp("(") && toks_[pos + 1].is("index")) pos = matchingParen(pos) + 1;
         ScopeTable st = resolveTable(tn, alias);
         if (skipTargetId != 0 && alias.empty() && st.info.id == skipTargetId) return false;
-        out = (st.info.schema == "main" ? "" : quoteIdent(st.info.schema) + ".") + quoteIdent(st.info.name) +
-              " AS " + quoteIdent(st.alias);
+        out = tableRefSql(st);
         scope.tables.push_back(std::move(st));
         return true;
     };

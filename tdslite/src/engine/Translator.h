@@ -30,6 +30,8 @@ public:
     virtual std::string databaseName() = 0;
     virtual std::string userName() = 0;
     virtual std::string loginName() = 0;
+    // The name a temporary table "#name" of this connection has in tempdb.
+    virtual std::string tempTableName(std::string_view name) = 0;
 };
 
 struct ScopeTable {
@@ -77,8 +79,20 @@ struct SelectPlan {
     std::vector<ComputePlan> computes;
     std::vector<std::uint8_t> orderBy;  // 1-based select-list columns of the order by list
     bool assignment = false;
-    std::string intoTable;
+    std::string intoTable;      // select ... into [db..]table
+    std::string intoDatabase;
 };
+
+// SQL converting value from source to target through tdsl_conv (style "-1"
+// when none); forStorage as convertValue takes it.
+std::string convSql(const std::string& value, const TypeInfo& source, const TypeInfo& target, std::string_view style,
+                    bool forStorage);
+
+// "schema.table AS alias" for a FROM list.
+std::string tableRefSql(const ScopeTable& st);
+
+// e's SQL as a REAL value (exact numbers' counts divided by their unit).
+std::string realSql(const SqlExpr& e);
 
 // A table reference "name", "owner.name", "db..name", "db.owner.name".
 struct TableName {
@@ -86,6 +100,10 @@ struct TableName {
     std::string name;
 };
 TableName parseTableName(const std::vector<Token>& toks, std::size_t& pos);
+
+// Where a table lives: the SQLite schema ("main", "master" or "tempdb") and
+// its name there (a temporary table's tempdb name). Throws 208 for another database.
+std::pair<std::string, std::string> locateTable(TranslateEnv& env, const TableName& name);
 
 class Translator {
 public:
@@ -116,6 +134,7 @@ private:
     SqlExpr predicate(std::size_t& pos, const Scope& scope);
     SqlExpr additive(std::size_t& pos, const Scope& scope);
     SqlExpr multiplicative(std::size_t& pos, const Scope& scope);
+    SqlExpr arithmetic(const SqlExpr& left, const std::string& op, const SqlExpr& right);
     SqlExpr unary(std::size_t& pos, const Scope& scope);
     SqlExpr primary(std::size_t& pos, const Scope& scope);
     SqlExpr function(std::size_t& pos, const Scope& scope);
@@ -123,6 +142,13 @@ private:
     SqlExpr caseExpr(std::size_t& pos, const Scope& scope);
     SqlExpr subquery(std::size_t& pos, const Scope& scope);
     std::string comparison(const SqlExpr& left, std::string_view op, const SqlExpr& right);
+    // The where clause [pos, end); with "*=" or "=*" conditions, which become
+    // LEFT JOINs, fromSql is rebuilt from scope.
+    std::string whereClause(std::size_t pos, std::size_t end, const Scope& scope, std::string& fromSql);
+    // The operands' SQL brought to one footing for comparison when an exact
+    // number is among them: counts at the largest scale, or REAL values when
+    // a float takes part.
+    std::vector<std::string> alignNumbers(const std::vector<const SqlExpr*>& operands);
     std::string asDateOperand(const SqlExpr& e);
     std::string bindValue(const SqlValue& v);
     std::size_t matchingParen(std::size_t open) const;

@@ -195,6 +195,52 @@ void EncodeFixed(ByteWriter& out, std::uint8_t type, std::int32_t size, const Va
     }
 }
 
+bool IsDecimal(std::uint8_t c) { return c == code(SybType::Numeric) || c == code(SybType::Decimal); }
+
+// Precision p needs this many bytes: a sign byte and the magnitude.
+std::int32_t DecimalBytes(int precision) {
+    static constexpr std::uint8_t kBytes[] = {1,  2,  2,  3,  3,  4,  4,  4,  5,  5,  6,  6,  6,  7,  7,  8,  8,  9,  9,  9,
+                                              10, 10, 11, 11, 11, 12, 12, 13, 13, 14, 14, 14, 15, 15, 16, 16, 16, 17, 17};
+    return kBytes[precision < 1 ? 1 : precision > 38 ? 38 : precision];
+}
+
+// A value as a count of units of `scale` (numeric columns).
+__extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UWide;
+Wide AsDecimal(const Value& v, int scale) {
+    Wide unit = 1;
+    for (int i = 0; i < scale; ++i) unit *= 10;
+    switch (v.kind) {
+    case Value::Kind::Decimal:
+        return v.integer;
+    case Value::Kind::Integer:
+        return static_cast<Wide>(v.integer) * unit;
+    case Value::Kind::Money: {
+        Wide m = v.integer;
+        for (int s = 4; s < scale; ++s) m *= 10;
+        for (int s = scale; s < 4; ++s) m /= 10;
+        return m;
+    }
+    case Value::Kind::Float: {
+        const double scaled = v.real * static_cast<double>(unit);
+        return std::isfinite(scaled) && std::fabs(scaled) < 9.2e18 ? std::llround(scaled) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+// Sign byte (1 for negative), then the magnitude big-endian in size - 1 bytes.
+void EncodeDecimal(ByteWriter& out, std::int32_t size, const Value& v, int scale) {
+    const Wide count = AsDecimal(v, scale);
+    auto magnitude = static_cast<UWide>(count < 0 ? -count : count);
+    out.u8(count < 0 ? 1 : 0);
+    std::uint8_t bytes[16] = {};
+    for (int i = 15; i >= 0; --i, magnitude >>= 8) bytes[i] = static_cast<std::uint8_t>(magnitude & 0xFF);
+    const std::size_t n = static_cast<std::size_t>(size - 1);
+    out.bytes(bytes + 16 - n, n);
+}
+
 bool IsCharacter(std::uint8_t c) {
     return c == code(SybType::Char) || c == code(SybType::VarChar) || c == code(SybType::Text) || c == kWireLongChar;
 }
@@ -243,6 +289,11 @@ WireType WireTypeFor(const Column& column) {
         return {code(column.type), LengthKind::TextPointer, size, column.type == SybType::Text,
                 column.type == SybType::Image};
     }
+    case SybType::Numeric:
+    case SybType::Decimal: {
+        const std::uint8_t precision = column.precision > 0 ? column.precision : 18;
+        return {code(column.type), LengthKind::Byte, DecimalBytes(precision), false, false, precision, column.scale};
+    }
     }
     return {code(SybType::VarChar), LengthKind::Byte, ClampVariable(column.maxLength), true, false};
 }
@@ -253,6 +304,10 @@ void EncodeTypeInfo(ByteWriter& out, const WireType& type, std::string_view tabl
         return;
     case LengthKind::Byte:
         out.u8(static_cast<std::uint8_t>(type.size));
+        if (IsDecimal(type.code)) {
+            out.u8(type.precision);
+            out.u8(type.scale);
+        }
         return;
     case LengthKind::TextPointer: {
         out.i32(type.size);
@@ -275,6 +330,11 @@ void EncodeValue(ByteWriter& out, const WireType& type, const Value& value) {
     case LengthKind::Byte: {
         if (value.isNull()) {
             out.u8(0);
+            return;
+        }
+        if (IsDecimal(type.code)) {
+            out.u8(static_cast<std::uint8_t>(type.size));
+            EncodeDecimal(out, type.size, value, type.scale);
             return;
         }
         if (!type.character && !type.binary) {
@@ -339,6 +399,14 @@ std::optional<WireType> DecodeTypeInfo(ByteReader& in, std::uint8_t c, std::stri
         const std::int32_t size = in.u8();
         if (size != 1) return std::nullopt;
         return Nullable(c, size);
+    }
+    case code(SybType::Numeric):
+    case code(SybType::Decimal): {
+        WireType t = Nullable(c, in.u8());
+        t.precision = in.u8();
+        t.scale = in.u8();
+        if (t.size < 2 || t.size > 17 || t.precision < 1 || t.precision > 38 || t.scale > t.precision) return std::nullopt;
+        return t;
     }
     case code(SybType::Char):
     case code(SybType::VarChar):
@@ -435,6 +503,28 @@ Value DecodeFixed(ByteReader& in, std::uint8_t type, std::int32_t size) {
     return v;
 }
 
+// A NUMN/DECN value: an int64 count when it fits, else its decimal text.
+Value DecodeDecimal(ByteReader& in, std::uint8_t n, int scale) {
+    const bool negative = in.u8() != 0;
+    UWide magnitude = 0;
+    for (int i = 1; i < n; ++i) magnitude = (magnitude << 8) | in.u8();
+    Value v;
+    if (magnitude <= static_cast<UWide>(std::numeric_limits<std::int64_t>::max())) {
+        v.kind = Value::Kind::Decimal;
+        v.integer = negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+        return v;
+    }
+    std::string digits;
+    for (; magnitude != 0; magnitude /= 10) digits.insert(digits.begin(), static_cast<char>('0' + static_cast<int>(magnitude % 10)));
+    if (scale > 0) {
+        if (digits.size() <= static_cast<std::size_t>(scale)) digits.insert(0, static_cast<std::size_t>(scale) + 1 - digits.size(), '0');
+        digits.insert(digits.size() - static_cast<std::size_t>(scale), 1, '.');
+    }
+    v.kind = Value::Kind::Bytes;
+    v.bytes = negative ? "-" + digits : digits;
+    return v;
+}
+
 Value BytesValue(std::span<const std::uint8_t> s) {
     Value v;
     v.kind = Value::Kind::Bytes;
@@ -452,6 +542,13 @@ Value DecodeValue(ByteReader& in, const WireType& type) {
         const std::uint8_t n = in.u8();
         if (n == 0) return {};
         if (type.character || type.binary) return BytesValue(in.take(n));
+        if (IsDecimal(type.code)) {
+            if (n > 17) {
+                in.fail();
+                return {};
+            }
+            return DecodeDecimal(in, n, type.scale);
+        }
         if (n != type.size) {
             in.fail();
             return {};
@@ -508,6 +605,8 @@ Column ColumnFor(const WireType& type, std::string name) {
     c.name = std::move(name);
     c.maxLength = type.size;
     c.nullable = type.length != LengthKind::Fixed;
+    c.precision = type.precision;
+    c.scale = type.scale;
     switch (type.code) {
     case kWireBitN:
         c.type = SybType::Bit;

@@ -30,6 +30,8 @@ struct WireType {
     std::int32_t size = 0;            // declared or fixed size in bytes
     bool character = false;           // character data (an empty value goes out as one blank)
     bool binary = false;              // binary data (an empty value goes out as one zero byte)
+    std::uint8_t precision = 0;       // NUMN and DECN
+    std::uint8_t scale = 0;
 
     bool operator==(const WireType&) const = default;
 };

@@ -113,7 +113,8 @@ public:
 };
 
 // Text form of a value for comparisons: NULL, integers, floats (%g),
-// money with 4 decimals, dates as days:ticks, bytes as text.
+// money with 4 decimals, numeric counts as #count, dates as days:ticks,
+// bytes as text.
 inline std::string show(const Value& v)
 {
     std::ostringstream os;
@@ -126,6 +127,7 @@ inline std::string show(const Value& v)
         os << "$" << (v.integer < 0 ? "-" : "") << units / 10000 << "." << std::setw(4) << std::setfill('0') << units % 10000;
         break;
     }
+    case Value::Kind::Decimal: os << "#" << v.integer; break;
     case Value::Kind::DateTime: os << "D" << v.dateTime.days << ":" << v.dateTime.ticks300; break;
     case Value::Kind::Bytes: os << v.bytes; break;
     }

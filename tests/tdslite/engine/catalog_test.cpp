@@ -92,7 +92,7 @@ TEST_F(EngineTest, PrimaryKeyConstraintIsAUniqueIndex)
 TEST_F(EngineTest, DatabasesAreSeparateFilesListedInSysdatabases)
 {
     ok("create database sales");
-    EXPECT_EQ(rows("select name from sysdatabases order by name"), "master;sales;");
+    EXPECT_EQ(rows("select name from sysdatabases order by name"), "master;sales;tempdb;");
     RecordingSink use = ok("use sales");
     ASSERT_EQ(use.dbChanges.size(), 1u);
     EXPECT_EQ(use.dbChanges[0].first, "sales");

@@ -207,6 +207,76 @@ TEST_F(TdsliteServer, RpcWithOutputParametersAndReturnStatus) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(dbretdata(p, 2)), dbretlen(p, 2)), "hey!");
 }
 
+// Exact numbers travel as NUMN and MONEY: every digit arrives, both ways.
+TEST_F(TdsliteServer, NumericAndMoneyKeepEveryDigitOnTheWire) {
+    auto db = connect();
+    ASSERT_TRUE(db);
+    DBPROCESS* p = db.get();
+    ASSERT_EQ(dbcmd(p, "select convert(numeric(18,4), 12345678901234.5678), convert(money, 922337203685477.5807), "
+                       "convert(decimal(5,2), -1.5), convert(numeric(10,0), null)"), SUCCEED);
+    ASSERT_EQ(dbsqlexec(p), SUCCEED) << LastMessage();
+    ASSERT_EQ(dbresults(p), SUCCEED);
+    EXPECT_EQ(dbcoltype(p, 1), SYBNUMERIC);
+    EXPECT_EQ(dbcoltype(p, 3), SYBDECIMAL);
+    DBTYPEINFO* info = dbcoltypeinfo(p, 1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->precision, 18);
+    EXPECT_EQ(info->scale, 4);
+    ASSERT_EQ(dbnextrow(p), REG_ROW);
+    EXPECT_EQ(ColumnText(p, 1), "12345678901234.5678");
+    DBMONEY money{};
+    ASSERT_GT(dbconvert(p, SYBMONEY, dbdata(p, 2), dbdatlen(p, 2), SYBMONEY, reinterpret_cast<BYTE*>(&money), -1), 0);
+    EXPECT_EQ((static_cast<std::int64_t>(money.mnyhigh) << 32) | money.mnylow, 9223372036854775807LL);
+    EXPECT_EQ(ColumnText(p, 3), "-1.50");
+    EXPECT_EQ(ColumnText(p, 4), "NULL");
+    while (dbnextrow(p) != NO_MORE_ROWS) {
+    }
+    while (dbresults(p) != NO_MORE_RESULTS) {
+    }
+
+    exec(p, "create procedure scale_it @n numeric(12,3) output, @d decimal(20,2) as\n"
+            "select @n = @n * @d return");
+    DBNUMERIC n{}, d{};
+    char nText[] = "-1234.125", dText[] = "2.00";
+    DBTYPEINFO nShape{12, 3}, dShape{20, 2};
+    ASSERT_GT(dbconvert_ps(p, SYBCHAR, reinterpret_cast<BYTE*>(nText), -1, SYBNUMERIC, reinterpret_cast<BYTE*>(&n), -1,
+                           &nShape), 0);
+    ASSERT_GT(dbconvert_ps(p, SYBCHAR, reinterpret_cast<BYTE*>(dText), -1, SYBDECIMAL, reinterpret_cast<BYTE*>(&d), -1,
+                           &dShape), 0);
+    ASSERT_EQ(dbrpcinit(p, const_cast<char*>("scale_it"), 0), SUCCEED);
+    ASSERT_EQ(dbrpcparam(p, const_cast<char*>("@n"), DBRPCRETURN, SYBNUMERIC, -1, sizeof n, reinterpret_cast<BYTE*>(&n)), SUCCEED);
+    ASSERT_EQ(dbrpcparam(p, const_cast<char*>("@d"), 0, SYBDECIMAL, -1, sizeof d, reinterpret_cast<BYTE*>(&d)), SUCCEED);
+    ASSERT_EQ(dbrpcsend(p), SUCCEED);
+    ASSERT_EQ(dbsqlok(p), SUCCEED) << LastMessage();
+    while (dbresults(p) == SUCCEED)
+        while (dbnextrow(p) != NO_MORE_ROWS) {
+        }
+    EXPECT_FALSE(HasMessage(4016)) << LastMessage();
+    ASSERT_EQ(dbnumrets(p), 1) << LastMessage();
+    char out[64] = {};
+    ASSERT_GT(dbconvert(p, dbrettype(p, 1), dbretdata(p, 1), dbretlen(p, 1), SYBCHAR, reinterpret_cast<BYTE*>(out), -1), 0);
+    EXPECT_STREQ(out, "-2468.250");
+}
+
+TEST_F(TdsliteServer, DivideByZeroAndOverflowReachTheMessageHandler) {
+    auto db = connect();
+    ASSERT_TRUE(db);
+    struct Case {
+        const char* sql;
+        int number;
+    };
+    for (const Case& c : {Case{"select 1/0", 3607}, Case{"select 2147483647 + 1", 3606},
+                          Case{"select convert(smallmoney, 214748.3648)", 247}, Case{"select * from where", 156}}) {
+        SCOPED_TRACE(c.sql);
+        ClearMessages();
+        EXPECT_FALSE(RunBatch(db.get(), c.sql).ok);
+        const auto m = Messages();
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(m.back().number, c.number);
+        EXPECT_EQ(m.back().severity, c.number == 156 ? 15 : 16);
+    }
+}
+
 TEST_F(TdsliteServer, WritetextAndReadtextWithTextPointers) {
     auto db = connect();
     ASSERT_TRUE(db);
