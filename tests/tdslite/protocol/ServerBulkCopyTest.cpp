@@ -30,6 +30,8 @@ struct BulkRow {
     const char* born;
     const char* note;
     const char* pic;   // hex digits
+    const char* amount;
+    const char* units;
 };
 
 // Longer than 256 bytes with what follows it: the row's offset table needs its high bytes.
@@ -41,32 +43,38 @@ TEST_F(TdsliteBulkCopy, RowsOfEveryColumnKindLandInTheTable) {
     DBPROCESS* p = db.get();
     exec(p, "create table bulk_all (id int not null, small smallint null, flag bit not null, flag2 bit not null, "
             "code char(5) not null, name varchar(255) null, ratio float null, price money not null, "
-            "born datetime null, note text null, pic image null)\n"
-            "insert into bulk_all values (0, 0, 0, 0, 'pre', 'already there', 0, 0, null, null, null)");
+            "born datetime null, note text null, pic image null, amount numeric(10,2) null, units decimal(5,0) not null)\n"
+            "insert into bulk_all values (0, 0, 0, 0, 'pre', 'already there', 0, 0, null, null, null, null, 0)");
 
     const BulkRow rows[] = {
-        {"1", "7", "1", "0", "ab", kLongName.c_str(), "1.5", "12.34", "2001-02-03 04:05:06", "hello text", "0102"},
-        {"2", nullptr, "0", "1", "cdefg", nullptr, nullptr, "0", nullptr, nullptr, nullptr},
-        {"3", "-5", "1", "1", "z", "short", "-2.25", "-1.5", "1999-12-31 23:59:59", nullptr, "ff"},
+        {"1", "7", "1", "0", "ab", kLongName.c_str(), "1.5", "12.34", "2001-02-03 04:05:06", "hello text", "0102",
+         "123.45", "7"},
+        {"2", nullptr, "0", "1", "cdefg", nullptr, nullptr, "0", nullptr, nullptr, nullptr, nullptr, "0"},
+        {"3", "-5", "1", "1", "z", "short", "-2.25", "-1.5", "1999-12-31 23:59:59", nullptr, "ff", "-0.5", "-99999"},
     };
     ASSERT_EQ(bcp_init(p, "bulk_all", nullptr, nullptr, DB_IN), SUCCEED) << "bcp_init must not hang on rows";
-    char buffers[10][512];
-    for (int c = 0; c < 10; ++c) {
+    // Columns 1 to 10 and 12, 13 bound as text; the image (11) as binary.
+    constexpr int kTextColumns = 10;
+    char buffers[kTextColumns + 2][512];
+    for (int c = 0; c < kTextColumns + 2; ++c) {
         ASSERT_EQ(bcp_bind(p, reinterpret_cast<BYTE*>(buffers[c]), 0, -1, reinterpret_cast<BYTE*>(const_cast<char*>("")),
-                           1, SYBCHAR, c + 1),
+                           1, SYBCHAR, c < kTextColumns ? c + 1 : c + 2),
                   SUCCEED);
     }
     BYTE picture[4];
     ASSERT_EQ(bcp_bind(p, picture, 0, 0, nullptr, 0, SYBBINARY, 11), SUCCEED);
     int sentBeforeBatch = 0;
     for (const BulkRow& r : rows) {
-        const char* values[] = {r.id, r.small, r.flag, r.flag2, r.code, r.name, r.ratio, r.price, r.born, r.note};
-        for (int c = 0; c < 10; ++c) {
-            if (values[c]) {
-                std::snprintf(buffers[c], sizeof buffers[c], "%s", values[c]);
-                ASSERT_EQ(bcp_collen(p, -1, c + 1), SUCCEED);
+        const char* values[] = {r.id,    r.small, r.flag, r.flag2, r.code,  r.name,
+                                r.ratio, r.price, r.born, r.note,  nullptr, r.amount, r.units};
+        for (int c = 0; c < kTextColumns + 2; ++c) {
+            const int column = c < kTextColumns ? c + 1 : c + 2;
+            const char* value = values[c < kTextColumns ? c : c + 1];
+            if (value) {
+                std::snprintf(buffers[c], sizeof buffers[c], "%s", value);
+                ASSERT_EQ(bcp_collen(p, -1, column), SUCCEED);
             } else {
-                ASSERT_EQ(bcp_collen(p, 0, c + 1), SUCCEED);
+                ASSERT_EQ(bcp_collen(p, 0, column), SUCCEED);
             }
         }
         const std::string hex = r.pic ? r.pic : "";
@@ -81,12 +89,13 @@ TEST_F(TdsliteBulkCopy, RowsOfEveryColumnKindLandInTheTable) {
 
     const auto r = exec(p, "select id, small, flag, flag2, code, name, convert(int, ratio * 100), "
                            "convert(int, price * 100), convert(char(8), born, 112) + ' ' + convert(char(8), born, 108), "
-                           "note, pic from bulk_all where id > 0 order by id");
+                           "note, pic, convert(varchar(12), amount), convert(varchar(8), units) from bulk_all "
+                           "where id > 0 order by id");
     ASSERT_EQ(r.sets.size(), 1u);
     const std::vector<std::vector<std::string>> expected = {
-        {"1", "7", "1", "0", "ab   ", kLongName, "150", "1234", "20010203 04:05:06", "hello text", "0102"},
-        {"2", "NULL", "0", "1", "cdefg", "NULL", "NULL", "0", "NULL", "NULL", "NULL"},
-        {"3", "-5", "1", "1", "z    ", "short", "-225", "-150", "19991231 23:59:59", "NULL", "ff"},
+        {"1", "7", "1", "0", "ab   ", kLongName, "150", "1234", "20010203 04:05:06", "hello text", "0102", "123.45", "7"},
+        {"2", "NULL", "0", "1", "cdefg", "NULL", "NULL", "0", "NULL", "NULL", "NULL", "NULL", "0"},
+        {"3", "-5", "1", "1", "z    ", "short", "-225", "-150", "19991231 23:59:59", "NULL", "ff", "-0.50", "-99999"},
     };
     EXPECT_EQ(r.sets[0].rows, expected);
 }
