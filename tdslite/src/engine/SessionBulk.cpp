@@ -77,6 +77,12 @@ void SessionImpl::receiveBulkRows(std::vector<std::vector<Value>>& rows, const s
     ExecContext ctx{out, sql, *toks};
     std::int32_t count = 0;
     bool open = false;
+    // The batch goes in whole or not at all.
+    auto undo = [&] {
+        if (!open) return;
+        execSql(db_.get(), "ROLLBACK TO " + std::string(kBulkSavepoint));
+        execSql(db_.get(), "RELEASE " + std::string(kBulkSavepoint));
+    };
     try {
         if (!malformed.empty()) throw SqlError(Msg::BadRequest, {malformed});
         const std::vector<Statement> list = parseStatements(*toks, 0, toks->size() - 1);
@@ -84,7 +90,7 @@ void SessionImpl::receiveBulkRows(std::vector<std::vector<Value>>& rows, const s
         run("SAVEPOINT " + std::string(kBulkSavepoint));
         open = true;
         for (const std::vector<Value>& row : rows) {
-            if (ctx.out.cancelled()) break;
+            if (ctx.out.cancelled()) throw StatementCancelled{};
             for (std::size_t i = 0; i < copy.columns.size() && i < row.size(); ++i) {
                 const ColumnInfo& c = copy.columns[i];
                 if (serverFills(copy, c)) continue;
@@ -93,32 +99,23 @@ void SessionImpl::receiveBulkRows(std::vector<std::vector<Value>>& rows, const s
             execInsert(list.front(), ctx);
             ++count;
         }
-        if (ctx.out.cancelled()) {
-            // The client gave up: nothing of this batch stays.
-            execSql(db_.get(), "ROLLBACK TO " + std::string(kBulkSavepoint));
-            execSql(db_.get(), "RELEASE " + std::string(kBulkSavepoint));
-            frames_.pop_back();
-            if (trancount_ == 0) releaseWriteLock();
-            out.abandon();
-            out.finish();
-            return;
-        }
         run("RELEASE " + std::string(kBulkSavepoint));
         open = false;
         lastRowcount_ = count;
         lastError_ = 0;
         done(ctx, kDoneFinal, count, true);
     } catch (const StatementCancelled&) {
+        undo();  // the client gave up: nothing of this batch stays
         out.abandon();
     } catch (const SqlError& e) {
-        // The batch goes in whole or not at all.
-        if (open) {
-            execSql(db_.get(), "ROLLBACK TO " + std::string(kBulkSavepoint));
-            execSql(db_.get(), "RELEASE " + std::string(kBulkSavepoint));
-        }
+        undo();
         Message m = e.message;
         if (m.number == static_cast<std::int32_t>(Msg::LockWaitTimeout)) m = lockWaitMessage();
         reportError(ctx, m, 1);
+        done(ctx, kDoneError, 0, false);
+    } catch (const std::exception& e) {
+        undo();
+        reportError(ctx, makeMessage(Msg::EngineFailure, {e.what()}), 1);
         done(ctx, kDoneError, 0, false);
     }
     if (trancount_ == 0) releaseWriteLock();
