@@ -45,7 +45,8 @@ void convFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         TypeInfo source = typeArg(argv[4], argv[2], sqlite3_value_int(argv[7]));
         if (v.kind == SqlValue::Kind::Integer && !source.isInteger() && !source.isExact()) source = makeType(BaseType::Int);
         if (v.kind == SqlValue::Kind::Real && !source.isFloat() && !source.isExact()) source = makeType(BaseType::Float);
-        setResult(ctx, convertValue(v, source, target, style, sqlite3_value_int(argv[5]) != 0));
+        const bool forStorage = sqlite3_value_int(argv[5]) != 0;
+        setResult(ctx, convertValue(v, source, target, style, forStorage, !forStorage));
     } catch (const SqlError& e) {
         reportError(ctx, e.message);
     }

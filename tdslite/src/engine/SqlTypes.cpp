@@ -108,7 +108,7 @@ std::string valueText(const SqlValue& v, const TypeInfo& source)
 // An integer value of an exact type as a double.
 double exactToDouble(std::int64_t v, int scale) { return static_cast<double>(v) / std::pow(10.0, scale); }
 
-SqlValue toInteger(const SqlValue& v, const TypeInfo& sourceType, BaseType target)
+SqlValue toInteger(const SqlValue& v, const TypeInfo& sourceType, BaseType target, bool implicit)
 {
     const BaseType source = sourceType.base;
     double d = 0;
@@ -139,14 +139,14 @@ SqlValue toInteger(const SqlValue& v, const TypeInfo& sourceType, BaseType targe
     case SqlValue::Kind::Null: return v;
     }
     if (!isInt) {
-        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) overflowError(v, sourceType, target);
+        if (!std::isfinite(d) || std::fabs(d) > 9.2e18) overflowError(v, sourceType, target, implicit);
         i = static_cast<std::int64_t>(std::trunc(d));
     }
     std::int64_t lo = std::numeric_limits<std::int32_t>::min(), hi = std::numeric_limits<std::int32_t>::max();
     if (target == BaseType::TinyInt) lo = 0, hi = 255;
     if (target == BaseType::SmallInt) lo = -32768, hi = 32767;
     if (target == BaseType::Bit) return SqlValue::ofInt(i != 0 ? 1 : 0);
-    if (i < lo || i > hi) overflowError(v, sourceType, target);
+    if (i < lo || i > hi) overflowError(v, sourceType, target, implicit);
     return SqlValue::ofInt(i);
 }
 
@@ -363,19 +363,20 @@ BaseType guessSource(const SqlValue& v)
     }
 }
 
-SqlValue convertValue(const SqlValue& v, const TypeInfo& source, const TypeInfo& target, int style, bool forStorage)
+SqlValue convertValue(const SqlValue& v, const TypeInfo& source, const TypeInfo& target, int style, bool forStorage,
+                      bool explicitConversion)
 {
     if (v.isNull()) return v;
     const TypeFacts& f = typeFacts(target.base);
     const std::size_t limit = f.sized ? static_cast<std::size_t>(target.length) : std::string::npos;
     switch (target.base) {
     case BaseType::TinyInt: case BaseType::Bit: case BaseType::SmallInt: case BaseType::Int:
-        return toInteger(v, source, target.base);
+        return toInteger(v, source, target.base, !explicitConversion);
     case BaseType::Real: case BaseType::Float:
         if (v.kind == SqlValue::Kind::Text && source.isDate()) conversionError(v, source, target.base);
         return toReal(v, source, target.base);
     case BaseType::Money: case BaseType::SmallMoney: case BaseType::Numeric: case BaseType::Decimal:
-        return toExact(v, source, target, forStorage);
+        return toExact(v, source, target, !explicitConversion);
     case BaseType::DateTime: case BaseType::SmallDateTime:
         return toDate(v, source, target.base, forStorage);
     case BaseType::Char: case BaseType::VarChar: case BaseType::Text: {

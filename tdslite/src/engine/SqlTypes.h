@@ -105,9 +105,10 @@ void setResult(sqlite3_context* ctx, const SqlValue& v);
 // style is convert()'s third argument (-1 when absent). forStorage applies
 // what storing into a column does: varchar loses trailing blanks, char and
 // binary are cut to their length. Throws SqlError on a value that does not
-// convert or does not fit.
+// convert or does not fit (an overflow is 247 for convert(), when
+// explicitConversion, and 220 otherwise).
 SqlValue convertValue(const SqlValue& v, const TypeInfo& source, const TypeInfo& target, int style = -1,
-                      bool forStorage = false);
+                      bool forStorage = false, bool explicitConversion = false);
 
 // The storage type a raw SQLite value most likely came from, for values
 // whose declared type is unknown.

@@ -151,8 +151,8 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
     }
     if (is("isnull")) {
         auto a = args(2);
-        e.sql = "ifnull(" + a[0].sql + ", " + a[1].sql + ")";
         e.type = a[0].nullLiteral ? a[1].type : a[0].type;
+        e.sql = "ifnull(" + a[0].sql + ", " + sameFooting(a[1], e.type) + ")";
         e.type.nullable = a[1].type.nullable || a[1].nullLiteral;
         return e;
     }

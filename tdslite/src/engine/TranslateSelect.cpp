@@ -78,23 +78,18 @@ std::string labelOf(const SqlExpr& e) { return e.column ? e.column->name : std::
 std::vector<std::pair<std::size_t, std::size_t>> conjuncts(const std::vector<Token>& toks, std::size_t pos, std::size_t end)
 {
     std::vector<std::pair<std::size_t, std::size_t>> out;
-    int depth = 0, caseDepth = 0, betweens = 0;
-    std::size_t start = pos;
-    for (std::size_t i = pos; i < end; ++i) {
-        const Token& t = toks[i];
-        if (t.isOp("(")) ++depth;
-        else if (t.isOp(")")) --depth;
-        else if (t.is("case")) ++caseDepth;
-        else if (t.is("end") && caseDepth > 0) --caseDepth;
-        else if (depth == 0 && caseDepth == 0 && t.is("between")) ++betweens;
-        else if (depth == 0 && caseDepth == 0 && t.is("and")) {
-            if (betweens > 0) { --betweens; continue; }
-            out.emplace_back(start, i);
-            start = i + 1;
-        }
+    int betweens = 0;
+    auto isAnd = [&](const Token& t) {
+        if (t.is("between")) ++betweens;
+        if (!t.is("and")) return false;
+        return betweens == 0 || --betweens < 0;
+    };
+    for (std::size_t start = pos;;) {
+        const std::size_t at = findTopLevel(toks, start, end, isAnd);
+        out.emplace_back(start, at);
+        if (at == end) return out;
+        start = at + 1;
     }
-    out.emplace_back(start, end);
-    return out;
 }
 
 // Where "*=" or "=*" stands at the top level of [pos, end), or end.

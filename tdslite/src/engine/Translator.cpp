@@ -612,27 +612,43 @@ SqlExpr Translator::caseExpr(std::size_t& pos, const Scope& scope)
     e.sql = "CASE";
     bool typed = false;
     if (!toks_[pos].is("when")) e.sql += " " + expression(pos, scope).sql;
+    std::vector<std::pair<std::string, SqlExpr>> branches;  // "WHEN cond THEN" or "ELSE", and the value
+    auto addBranch = [&](std::string head, SqlExpr value) {
+        e.aggregate = e.aggregate || value.aggregate;
+        if (!value.nullLiteral) {
+            // Numbers of different types give the higher type, as in arithmetic.
+            e.type = !typed ? value.type : e.type.isNumeric() && value.type.isNumeric() ? promote(e.type, value.type) : e.type;
+            typed = true;
+        }
+        branches.emplace_back(std::move(head), std::move(value));
+    };
     while (toks_[pos].is("when")) {
         ++pos;
         SqlExpr cond = expression(pos, scope);
         expect(pos, "then");
-        SqlExpr value = expression(pos, scope);
-        e.sql += " WHEN " + cond.sql + " THEN " + value.sql;
-        e.aggregate = e.aggregate || cond.aggregate || value.aggregate;
-        if (!typed && !value.nullLiteral) { e.type = value.type; typed = true; }
+        e.aggregate = e.aggregate || cond.aggregate;
+        addBranch(" WHEN " + cond.sql + " THEN ", expression(pos, scope));
     }
     if (toks_[pos].is("else")) {
         ++pos;
-        SqlExpr value = expression(pos, scope);
-        e.sql += " ELSE " + value.sql;
-        if (!typed && !value.nullLiteral) { e.type = value.type; typed = true; }
+        addBranch(" ELSE ", expression(pos, scope));
     }
     expect(pos, "end");
+    for (const auto& [head, value] : branches) e.sql += head + sameFooting(value, e.type);
     e.sql += " END";
     if (!typed) e.type = makeType(BaseType::Int);
     e.type.nullable = true;
     if (e.type.base == BaseType::VarChar) e.type.length = kMaxVarLength;
     return e;
+}
+
+std::string Translator::sameFooting(const SqlExpr& e, const TypeInfo& type)
+{
+    const bool differs = e.type.base != type.base || e.type.scale != type.scale;
+    if (e.nullLiteral || !differs || !type.isNumeric() || !e.type.isNumeric() || !(type.isExact() || e.type.isExact())) {
+        return e.sql;
+    }
+    return convSql(e.sql, e.type, type, "-1", false);
 }
 
 SqlExpr Translator::columnRef(std::size_t& pos, const Scope& scope)

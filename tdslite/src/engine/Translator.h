@@ -149,6 +149,9 @@ private:
     // number is among them: counts at the largest scale, or REAL values when
     // a float takes part.
     std::vector<std::string> alignNumbers(const std::vector<const SqlExpr*>& operands);
+    // e's SQL as a value of `type` when both are numbers and either is exact
+    // (whose stored forms differ), else e's own SQL.
+    std::string sameFooting(const SqlExpr& e, const TypeInfo& type);
     std::string asDateOperand(const SqlExpr& e);
     std::string bindValue(const SqlValue& v);
     std::size_t matchingParen(std::size_t open) const;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iomanip>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -148,6 +149,12 @@ inline std::string showRows(const ResultSet& r)
     return s;
 }
 
+// "select expression" and the show() of its value.
+struct ExpressionValue {
+    const char* expression;
+    const char* expected;
+};
+
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -190,6 +197,15 @@ protected:
         RecordingSink sink = ok(sql, session);
         if (sink.results.empty()) return "<no result>";
         return showRows(sink.results.front());
+    }
+
+    // Each "select expression" gives its one expected value.
+    void expectValues(std::span<const ExpressionValue> cases)
+    {
+        for (const ExpressionValue& c : cases) {
+            SCOPED_TRACE(c.expression);
+            EXPECT_EQ(rows(std::string("select ") + c.expression), std::string(c.expected) + ";");
+        }
     }
 
     static constexpr int kLockTimeoutMs = 200;

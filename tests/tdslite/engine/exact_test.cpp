@@ -7,12 +7,7 @@
 namespace tdslite::test {
 namespace {
 
-struct ValueCase {
-    const char* expression;
-    const char* expected;   // show() of the value
-};
-
-const ValueCase kValues[] = {
+const ExpressionValue kValues[] = {
     {"convert(money, 922337203685477.5807)", "$922337203685477.5807"},
     {"convert(money, -922337203685477.5808)", "$-922337203685477.5808"},
     {"convert(smallmoney, -214748.3648)", "$-214748.3648"},
@@ -45,16 +40,17 @@ const ValueCase kValues[] = {
     {"case when $1 < 1.5 then 1 else 0 end", "1"},
     {"case when 2.5 between 2 and $3 then 1 else 0 end", "1"},
     {"case when $2 in (1, 2.00) then 1 else 0 end", "1"},
+    {"isnull(convert(money, null), 1)", "$1.0000"},
+    {"case when 1 = 1 then $2 else 1 end", "$2.0000"},
+    {"case when 1 = 0 then $2 else 1 end", "$1.0000"},
+    {"case when 1 = 0 then 1 else 2.5 end", "#25"},
     {"7 / 2", "3"},
     {"-7 % 3", "-1"},
 };
 
 TEST_F(EngineTest, ExactNumbersKeepEveryDigit)
 {
-    for (const ValueCase& c : kValues) {
-        SCOPED_TRACE(c.expression);
-        EXPECT_EQ(rows(std::string("select ") + c.expression), std::string(c.expected) + ";");
-    }
+    expectValues(kValues);
 }
 
 struct ErrorCase {
@@ -75,6 +71,8 @@ const ErrorCase kErrors[] = {
     {"select convert(smallmoney, -214748.3649)", 247, 16},
     {"select convert(numeric(4,2), 100)", 247, 16},
     {"select convert(money, 'abc')", 249, 16},
+    {"select convert(int, 2147483648)", 247, 16},
+    {"select convert(tinyint, 256)", 247, 16},
     {"select convert(money, 922337203685477) * 100", 3606, 16},
     {"create table bad (n numeric(39,0))", 2756, 16},
     {"create table bad (n numeric(5,6))", 2756, 16},
@@ -111,6 +109,8 @@ TEST_F(EngineTest, StoredOverflowIsAnImplicitConversionError)
         ASSERT_EQ(s.errors(), std::vector<std::int32_t>{220});
     }
     EXPECT_EQ(rows("select count(*) from m"), "0;");
+    RecordingSink variable = run("declare @s smallmoney\nselect @s = $214748.3648");
+    EXPECT_EQ(variable.errors(), std::vector<std::int32_t>{220});
 }
 
 TEST_F(EngineTest, ExactColumnsStoreAndAggregateExactly)

@@ -35,12 +35,7 @@ TEST_F(EngineTest, KeywordsWhereNamesBelongAreSyntaxErrors)
     }
 }
 
-struct FunctionCase {
-    const char* expression;
-    const char* expected;
-};
-
-const FunctionCase kFunctions[] = {
+const ExpressionValue kFunctions[] = {
     {"patindex('%cd%', 'abcdef')", "3"},
     {"patindex('%[0-9]%', 'ab7c')", "3"},
     {"patindex('ab%', 'abc')", "1"},
@@ -68,10 +63,7 @@ const FunctionCase kFunctions[] = {
 
 TEST_F(EngineTest, CharacterAndDateFunctionsGiveSybasesResults)
 {
-    for (const FunctionCase& c : kFunctions) {
-        SCOPED_TRACE(c.expression);
-        EXPECT_EQ(rows(std::string("select ") + c.expression), std::string(c.expected) + ";");
-    }
+    expectValues(kFunctions);
     // Latin-1 letters are single bytes on this server.
     EXPECT_EQ(rows("select ascii('\xC9t\xE9')"), "201;");
     EXPECT_EQ(rows("if db_id('x_db') is null create database x_db\nselect db_id('x_db')"), "3;");
@@ -218,6 +210,20 @@ TEST_F(EngineTest, CreateProcedureChecksItsTextWhenItIsCreated)
         EXPECT_EQ(s.messages[0].text, c.text);
     }
     EXPECT_EQ(rows("select count(*) from sysobjects where type = 'P'"), "0;");
+}
+
+TEST_F(EngineTest, NationalAndUnicodeCharacterTypesAreCharAndVarchar)
+{
+    ok("create table nat (a nchar(3), b nvarchar(10), c unichar(2) null, d univarchar(5) null)");
+    RecordingSink s = ok("insert nat values ('x', 'yz', 'u', 'v')\nselect * from nat");
+    const auto& cols = s.results.at(0).columns;
+    ASSERT_EQ(cols.size(), 4u);
+    EXPECT_EQ(cols[0].type, SybType::Char);
+    EXPECT_EQ(cols[0].maxLength, 3);
+    EXPECT_EQ(cols[1].type, SybType::VarChar);
+    EXPECT_EQ(cols[3].maxLength, 5);
+    EXPECT_EQ(showRows(s.results.at(0)), "x  |yz|u|v;");
+    EXPECT_EQ(rows("select count(*) from systypes where name in ('nchar', 'nvarchar')"), "2;");
 }
 
 TEST_F(EngineTest, EmptyStringInATextColumnIsOneBlank)

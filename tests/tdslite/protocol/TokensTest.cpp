@@ -173,6 +173,17 @@ TEST(Tokens, RowValuesOfEveryType) {
     Value real;
     real.kind = Value::Kind::Float;
     real.real = 1.0;
+    Column numeric = Col("", SybType::Numeric, 6, true);
+    numeric.precision = 10;
+    numeric.scale = 2;
+    Column decimal = Col("", SybType::Decimal, 17, true);
+    decimal.precision = 38;
+    Value count;
+    count.kind = Value::Kind::Decimal;
+    count.integer = -12345;
+    Value oneDollar;
+    oneDollar.kind = Value::Kind::Money;
+    oneDollar.integer = 10000;
     Value text = Str("hi");
     text.hasTextPointer = true;
     text.textPointer.fill(0x11);
@@ -214,6 +225,11 @@ TEST(Tokens, RowValuesOfEveryType) {
          "10 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 11 22 22 22 22 22 22 22 22 02 00 00 00 68 69"},
         {"image null", Col("", SybType::Image, 100, true), Value{}, ByteOrder::Little, "22 64 00 00 00 00 00",
          "00"},
+        {"numeric(10,2)", numeric, count, ByteOrder::Little, "6c 06 0a 02", "06 01 00 00 00 30 39"},
+        {"numeric from money", numeric, oneDollar, ByteOrder::Big, "6c 06 0a 02", "06 00 00 00 00 00 64"},
+        {"numeric null", numeric, Value{}, ByteOrder::Little, "6c 06 0a 02", "00"},
+        {"decimal(38,0)", decimal, Int(1), ByteOrder::Little, "6a 11 26 00",
+         "11 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 01"},
     };
     for (const auto& c : cases) {
         const WireType t = WireTypeFor(c.column);
