@@ -58,8 +58,11 @@ struct Column {
     // expressions.
     std::string table;
     std::string baseColumn;
+    // Set only in a "for browse" result on a table with a timestamp and a
+    // unique index, as Sybase marks them.
     bool key = false;            // part of the table's unique key
     bool hidden = false;         // added for browse mode, not selected by the user
+    bool timestamp = false;      // the table's timestamp
     bool identity = false;
     bool updatable = false;
 };
@@ -164,6 +167,13 @@ public:
     // bulk packet; the protocol layer passes it here.
     virtual bool expectsBulkData() const = 0;
     virtual void receiveBulkData(std::string_view data, ResultSink& sink) = 0;
+    // After "insert bulk <table>", the client sends the table's rows in a bulk
+    // message: the row format they follow (the table's columns), or null when
+    // no bulk copy is waiting. The protocol layer decodes the rows and passes
+    // them here, or passes what it could not read; either ends the copy.
+    virtual const std::vector<Column>* bulkCopyFormat() const { return nullptr; }
+    virtual void receiveBulkRows(std::vector<std::vector<Value>>& /*rows*/, const std::string& /*malformed*/,
+                                 ResultSink& /*sink*/) {}
     // The connection ended: roll back an open transaction, release locks.
     virtual void close() = 0;
 };
@@ -184,7 +194,9 @@ struct ServerOptions {
     std::string user = "sa";
     std::string password;        // hashed at start-up, then forgotten
     std::string serverName = "TDSLITE";
-    int lockTimeoutMs = 5000;    // a writer waiting on another's transaction
+    // How long a writer waits for another session's transaction to end before
+    // giving up with 12205 (a session's "set lock wait" overrides it).
+    int lockTimeoutMs = 600000;
 };
 
 // Opens (creating when needed) the data folder: master.db and one SQLite file

@@ -36,6 +36,9 @@ Serves TDS 5.0 (Sybase SQL Server dialect) over SQLite databases kept in DIR.
                         choose (default 4096; 0 keeps the client's)
   --max-connections N   simultaneous connections (default 64)
   --max-batch-bytes N   largest language batch or RPC (default 16 MiB)
+  --lock-wait SECONDS   how long a writer waits for another connection's
+                        transaction before giving up with error 12205
+                        (default 600; "set lock wait" changes it per session)
   --dump DIR            write a TDS dump of every connection into DIR
                         (also TDSLITE_DUMP=DIR); passwords are blanked
   --help                this text
@@ -116,6 +119,8 @@ Options ParseArguments(int argc, char** argv) {
             o.listener.maxConnections = ParseNumber(arg, value, 100000);
         } else if (arg == "--max-batch-bytes") {
             o.listener.connection.limits.maxRequestBytes = ParseNumber(arg, value, 1ul << 31);
+        } else if (arg == "--lock-wait") {
+            o.server.lockTimeoutMs = static_cast<int>(ParseNumber(arg, value, 2000000) * 1000);
         } else if (arg == "--dump") {
             o.listener.connection.dumpDirectory = value;
         } else {
@@ -175,6 +180,9 @@ std::string ResolvePassword(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Everything tdslite creates (databases, their journals, dumps, the
+    // password file) is for its owner only.
+    ::umask(077);
     Options options = ParseArguments(argc, argv);
     options.server.password = ResolvePassword(options);
 

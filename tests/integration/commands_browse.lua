@@ -16,12 +16,15 @@ local conn = t.connect()
 
 local function run(sql) t.run(conn, sql) end
 
-run("create table authors (au_id int, au_name varchar(30))")
-run("create table titles (title_id int, au_id int, title varchar(40))")
-run("insert authors values (1, 'Ada') insert titles values (10, 1, 'Notes')")
+-- A server marks columns updatable only in browse mode, on tables with a
+-- timestamp and a unique index.
+run("create table authors (au_id int, au_name varchar(30), timestamp) create unique index authors_id on authors (au_id)")
+run("create table titles (title_id int, au_id int, title varchar(40), timestamp) " ..
+    "create unique index titles_id on titles (title_id)")
+run("insert authors (au_id, au_name) values (1, 'Ada') insert titles (title_id, au_id, title) values (10, 1, 'Notes')")
 
 eq(SybCmd(conn, "select titles.title, authors.au_name as writer, 1 + 1 as two " ..
-                "from titles, authors where titles.au_id = authors.au_id"), 1, "SybCmd")
+                "from titles, authors where titles.au_id = authors.au_id for browse"), 1, "SybCmd")
 eq(SybSqlExec(conn), 1, "SybSqlExec")
 eq(SybResults(conn), 1, "SybResults")
 eq(SybNextRow(conn), -1, "the row")

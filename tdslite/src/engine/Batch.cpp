@@ -10,11 +10,11 @@
 namespace tdslite::engine {
 namespace {
 
-constexpr std::array<std::string_view, 34> kStatementKeywords{
+constexpr std::array<std::string_view, 38> kStatementKeywords{
     "select", "insert", "update", "delete", "create", "drop", "alter", "declare", "set", "if", "else",
     "while", "begin", "end", "return", "print", "raiserror", "exec", "execute", "use", "commit", "rollback",
     "save", "readtext", "writetext", "truncate", "break", "continue", "waitfor", "grant", "revoke",
-    "checkpoint", "dbcc", "setuser",
+    "checkpoint", "dbcc", "setuser", "open", "fetch", "close", "deallocate",
 };
 
 // Words that can never name a table or column.
@@ -39,9 +39,11 @@ constexpr std::array kKinds{
     KindByKeyword{"raiserror", StmtKind::Raiserror}, KindByKeyword{"exec", StmtKind::Exec},
     KindByKeyword{"execute", StmtKind::Exec},      KindByKeyword{"use", StmtKind::Use},
     KindByKeyword{"readtext", StmtKind::Readtext}, KindByKeyword{"writetext", StmtKind::Writetext},
-    KindByKeyword{"waitfor", StmtKind::Noop},      KindByKeyword{"grant", StmtKind::Noop},
+    KindByKeyword{"waitfor", StmtKind::Waitfor},      KindByKeyword{"grant", StmtKind::Noop},
     KindByKeyword{"revoke", StmtKind::Noop},       KindByKeyword{"checkpoint", StmtKind::Noop},
     KindByKeyword{"dbcc", StmtKind::Noop},         KindByKeyword{"setuser", StmtKind::Noop},
+    KindByKeyword{"open", StmtKind::Open},         KindByKeyword{"fetch", StmtKind::Fetch},
+    KindByKeyword{"close", StmtKind::Close},       KindByKeyword{"deallocate", StmtKind::Deallocate},
 };
 
 [[noreturn]] void syntaxAt(const Token& t)
@@ -107,6 +109,9 @@ public:
                 syntaxAt(t);
             }
         }
+        if (s.kind == StmtKind::Declare && toks_[pos + 1].kind == TokKind::Ident && toks_[pos + 2].is("cursor")) {
+            s.kind = StmtKind::DeclareCursor;
+        }
         if (s.kind == StmtKind::Break || s.kind == StmtKind::Continue) {
             s.end = ++pos;
             return s;
@@ -153,6 +158,9 @@ private:
                 continue;
             }
             if (kind == StmtKind::Update && t.is("set") && !sawSet) { sawSet = true; continue; }
+            // declare c cursor for select ... [for update [of ...]]
+            if (kind == StmtKind::DeclareCursor && t.is("select") && !sawSelect) { sawSelect = true; continue; }
+            if (kind == StmtKind::DeclareCursor && t.is("update") && toks_[i - 1].is("for")) continue;
             return i;
         }
         return end_;

@@ -15,7 +15,7 @@ namespace tdslite::engine {
 enum class StmtKind : std::uint8_t {
     Select, Insert, Update, Delete, Create, Drop, Alter, Truncate, Declare, Set, If, While, Block,
     Return, Break, Continue, Print, Raiserror, Exec, Use, BeginTran, CommitTran, RollbackTran, SaveTran,
-    Readtext, Writetext, Noop,
+    Readtext, Writetext, Waitfor, DeclareCursor, Open, Fetch, Close, Deallocate, Noop,
 };
 
 struct Statement {

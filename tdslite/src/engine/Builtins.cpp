@@ -15,6 +15,9 @@
 //       one handed out.
 //   sp_commit_xact @commid int       marks it committed (status 'c').
 //   sp_abort_xact @commid int        marks it aborted (status 'a').
+//       The decision is final: aborting a committed transaction, or
+//       committing an aborted one, leaves it as it is and answers message
+//       8502 (severity 16) and status -1.
 //   sp_remove_xact @commid int [, @sitecount int = 1]
 //       a site is done with it: the site count goes down by @sitecount and
 //       the record is removed when the count reaches 0.
@@ -214,13 +217,23 @@ std::int32_t startXact(BuiltinCall& call)
     return 0;
 }
 
+// Records the outcome of a transaction still begun (or already decided the same way).
 std::int32_t setXactStatus(BuiltinCall& call, std::string_view status)
 {
     SqliteDb db = masterConnection(call);
-    Stmt upd(db.get(), "UPDATE sysxacts SET status = ?1 WHERE commid = ?2");
+    Stmt upd(db.get(), "UPDATE sysxacts SET status = ?1 WHERE commid = ?2 AND status IN ('b', ?1)");
     upd.bind(1, status).bind(2, call.args[0].integer);
     upd.step();
-    return sqlite3_changes(db.get()) == 1 ? 0 : unknownXact(call, call.args[0]);
+    if (sqlite3_changes(db.get()) == 1) return 0;
+    Stmt q(db.get(), "SELECT status FROM sysxacts WHERE commid = ?1");
+    q.bind(1, call.args[0].integer);
+    if (q.step() != SQLITE_ROW) return unknownXact(call, call.args[0]);
+    const bool committed = q.columnText(0) == "c";
+    Message m = makeMessage(Msg::XactDecided, {std::to_string(call.args[0].integer), committed ? "committed" : "aborted",
+                                               committed ? "aborted" : "committed"});
+    m.procedure = call.ctx.procName;
+    call.ctx.out.sink().message(m);
+    return kUnknownStatus;
 }
 
 std::int32_t commitXact(BuiltinCall& call) { return setXactStatus(call, "c"); }

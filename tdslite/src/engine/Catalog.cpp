@@ -150,7 +150,7 @@ void mustExec(sqlite3* db, std::string_view sql)
 {
     std::string err;
     const int rc = execSql(db, sql, &err);
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) throw SqlError(Msg::LockTimeout, {"0"});
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) throw SqlError(Msg::LockWaitTimeout, {"SERVER", "0", "0", "0"});
     if (rc != SQLITE_OK) throw SqlError(Msg::EngineFailure, {err});
 }
 

@@ -29,7 +29,14 @@ constexpr std::array kMessages{
     MsgInfo{Msg::BadPrecision, 16, false, "The precision %s or the scale %s of a numeric or decimal type is out of range: precision runs from 1 to 38, and the scale from 0 to the precision."},
     MsgInfo{Msg::IdentityUpdate, 16, false, "Illegal attempt to update identity field '%s'."},
     MsgInfo{Msg::UnknownDatabase, 16, false, "Attempt to locate entry in sysdatabases for database '%s' by name failed - no entry found under that name. Make sure that name is entered properly."},
-    MsgInfo{Msg::LockTimeout, 13, true, "Your server command (process id #%s) timed out waiting for a lock held by another transaction; its transaction has been rolled back. Please re-run your command."},
+    MsgInfo{Msg::CursorExists, 16, false, "A cursor with the name '%s' already exists."},
+    MsgInfo{Msg::CursorNotFound, 16, false, "The cursor '%s' could not be found."},
+    MsgInfo{Msg::CursorNotOpen, 16, false, "Attempt to use cursor '%s' which is not open. Use the system stored procedure sp_cursorinfo for more information."},
+    MsgInfo{Msg::CursorAlreadyOpen, 16, false, "Attempt to open cursor '%s' which is already open. The cursor must be closed before it can be reopened."},
+    MsgInfo{Msg::FetchIntoMismatch, 16, false, "The number of parameters/variables in the FETCH INTO clause does not match the number of columns in cursor '%s' result set."},
+    MsgInfo{Msg::BadRequest, 16, false, "The server could not read the request: %s."},
+    MsgInfo{Msg::Deadlock, 13, true, "Your server command (family id #0, process id #%s) encountered a deadlock situation. Please re-run your command."},
+    MsgInfo{Msg::LockWaitTimeout, 17, true, "Could not acquire a lock within the specified wait period. %s level wait period=%s seconds, spid=%s, lock type=exclusive table, dbid=%s, objid=0, pageno=0, rowno=0. Aborting the transaction."},
     MsgInfo{Msg::DatabaseExists, 16, false, "Database '%s' already exists."},
     MsgInfo{Msg::IndexExists, 16, false, "There is already an index on table '%s' named '%s'."},
     MsgInfo{Msg::DuplicateKey, 14, false, "Attempt to insert duplicate key row in object '%s' with unique index '%s'"},
@@ -49,6 +56,7 @@ constexpr std::array kMessages{
     MsgInfo{Msg::BadTextPointer, 16, false, "Invalid text pointer value %s."},
     MsgInfo{Msg::NotAParameter, 16, false, "%s is not a parameter for procedure %s."},
     MsgInfo{Msg::UnknownXact, 16, false, "No distributed transaction with commit id %s."},
+    MsgInfo{Msg::XactDecided, 16, false, "The distributed transaction with commit id %s has %s; it cannot be %s."},
     MsgInfo{Msg::EngineFailure, 16, false, "Server failure: %s"},
 };
 

@@ -1,4 +1,6 @@
 // The server: data folder, databases, logins with salted hashes, sessions.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <random>
 #include <stdexcept>
@@ -52,7 +54,9 @@ bool sameBytes(std::string_view a, std::string_view b)
 ServerImpl::ServerImpl(ServerOptions options) : options_(std::move(options))
 {
     std::error_code ec;
-    std::filesystem::create_directories(options_.dataDir, ec);
+    if (std::filesystem::create_directories(options_.dataDir, ec))
+        std::filesystem::permissions(options_.dataDir, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace, ec);
     if (ec) throw std::runtime_error("cannot create data folder " + options_.dataDir + ": " + ec.message());
     std::string error;
     SqliteDb master = openFile(pathOf(std::string(kMaster)), error);
@@ -124,6 +128,9 @@ SqliteDb ServerImpl::openFile(const std::string& path, std::string& error)
         error = raw ? sqlite3_errmsg(raw) : "out of memory";
         return nullptr;
     }
+    // The file holds the data (and master the password hashes): its owner's
+    // only. SQLite gives the journal and WAL files the same mode.
+    ::chmod(path.c_str(), S_IRUSR | S_IWUSR);
     sqlite3_busy_timeout(db.get(), options_.lockTimeoutMs);
     execSql(db.get(), "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA case_sensitive_like = ON");
     registerFunctions(db.get(), timestamps_);

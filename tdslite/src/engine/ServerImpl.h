@@ -10,6 +10,7 @@
 #include "Engine.h"
 #include "engine/SqlFunctions.h"
 #include "engine/Sqlite.h"
+#include "engine/WriteLocks.h"
 
 namespace tdslite::engine {
 
@@ -42,6 +43,7 @@ public:
     void updateSession(std::int32_t spid, const std::string& database);
     void unregisterSession(std::int32_t spid);
     std::vector<SessionEntry> sessions();
+    WriteLocks& writeLocks() { return writeLocks_; }
 
 private:
     SqliteDb openFile(const std::string& path, std::string& error);
@@ -51,6 +53,7 @@ private:
 
     ServerOptions options_;
     TimestampSource timestamps_;
+    WriteLocks writeLocks_;
     std::mutex mutex_;  // guards sessions_, nextSpid_ and database creation
     std::vector<SessionEntry> sessions_;
     std::int32_t nextSpid_ = 1;

@@ -41,6 +41,7 @@ void SessionImpl::close()
     if (!db_) return;
     if (trancount_ > 0) rollbackAll();
     dropTempTables();
+    releaseWriteLock();
     db_.reset();
     server_.unregisterSession(spid_);
 }
@@ -100,8 +101,9 @@ std::optional<std::pair<TypeInfo, SqlValue>> SessionImpl::global(std::string_vie
     if (n == "spid") return std::make_pair(makeType(BaseType::SmallInt), SqlValue::ofInt(spid_));
     if (n == "textsize") return intValue(textsize_);
     if (n == "nestlevel") return intValue(nestLevel_);
+    if (n == "sqlstatus") return std::make_pair(makeType(BaseType::SmallInt), SqlValue::ofInt(sqlstatus_));
     if (n == "identity") return std::make_pair(makeDecimal(BaseType::Numeric, kMaxPrecision, 0), SqlValue::ofInt(identity_));
-    if (n == "sqlstatus" || n == "procid" || n == "char_convert") return intValue(0);
+    if (n == "procid" || n == "char_convert") return intValue(0);
     if (n == "isolation") return intValue(1);
     if (n == "maxcharlen") return intValue(1);
     if (n == "version") return text(std::string(kVersion), kVersionLength);
@@ -141,7 +143,7 @@ void SessionImpl::throwSqliteError(int rc, const std::string& text)
     const int primary = rc & 0xFF;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
         if (!sqlite3_get_autocommit(db_.get()) || trancount_ > 0) rollbackAll();
-        throw SqlError(Msg::LockTimeout, {std::to_string(spid_)});
+        throw SqlError(lockWaitMessage(), true);
     }
     if (rc == SQLITE_CONSTRAINT_UNIQUE || rc == SQLITE_CONSTRAINT_PRIMARYKEY) {
         const std::string what = afterPrefix(text, "failed: ");
@@ -175,6 +177,7 @@ void SessionImpl::throwSqliteError(int rc, const std::string& text)
 void SessionImpl::executeBatch(std::string_view sql, ResultSink& sink)
 {
     Output out(sink);
+    bulkCopy_.reset();  // a bulk copy's rows did not come
     std::string bad;
     auto toks = tokenize(sql, &bad);
     frames_.emplace_back();
@@ -229,13 +232,20 @@ void SessionImpl::done(ExecContext& ctx, std::uint16_t status, std::int32_t coun
 
 Flow SessionImpl::execStmt(const Statement& s, ExecContext& ctx)
 {
+    // Outside a transaction a statement's write lock ends with the statement.
+    struct StatementEnd {
+        SessionImpl& session;
+        ~StatementEnd() { if (session.trancount_ == 0) session.releaseWriteLock(); }
+    } statementEnd{*this};
     try {
         return dispatch(s, ctx);
+    } catch (const StatementCancelled&) {
+        return Flow::Abort;
     } catch (const SqlError& e) {
         Message m = e.message;
-        if (m.number == static_cast<std::int32_t>(Msg::LockTimeout)) {
+        if (m.number == static_cast<std::int32_t>(Msg::Deadlock) || m.number == static_cast<std::int32_t>(Msg::LockWaitTimeout)) {
             if (trancount_ > 0 || !sqlite3_get_autocommit(db_.get())) rollbackAll();
-            m = makeMessage(Msg::LockTimeout, {std::to_string(spid_)});
+            if (m.number == static_cast<std::int32_t>(Msg::LockWaitTimeout)) m = lockWaitMessage();
         }
         reportError(ctx, m, s.line());
         done(ctx, kDoneError, 0, false);
@@ -250,9 +260,17 @@ Flow SessionImpl::execStmt(const Statement& s, ExecContext& ctx)
 
 Flow SessionImpl::dispatch(const Statement& s, ExecContext& ctx)
 {
+    if (writesData(s, ctx.toks)) acquireWriteLock(ctx);
     switch (s.kind) {
     case StmtKind::Select: return execSelect(s, ctx);
-    case StmtKind::Insert: execInsert(s, ctx); break;
+    case StmtKind::Insert:
+        if (isBulkInsert(s, ctx.toks)) {
+            execInsertBulk(s, ctx);
+            done(ctx, kDoneFinal, 0, false);
+            return Flow::Next;
+        }
+        execInsert(s, ctx);
+        break;
     case StmtKind::Update: execUpdate(s, ctx); break;
     case StmtKind::Delete: execDelete(s, ctx); break;
     case StmtKind::Truncate: execTruncate(s, ctx); break;
@@ -295,6 +313,16 @@ Flow SessionImpl::dispatch(const Statement& s, ExecContext& ctx)
         }
         return Flow::Return;
     }
+    case StmtKind::Waitfor: {
+        const Flow f = execWaitfor(s, ctx);
+        if (f != Flow::Next) return f;
+        break;
+    }
+    case StmtKind::DeclareCursor: execDeclareCursor(s, ctx); break;
+    case StmtKind::Open: execOpen(s, ctx); break;
+    case StmtKind::Fetch: execFetch(s, ctx); return Flow::Next;
+    case StmtKind::Close: execClose(s, ctx); break;
+    case StmtKind::Deallocate: execDeallocate(s, ctx); break;
     case StmtKind::Noop: break;
     }
     const bool counted = s.kind == StmtKind::Insert || s.kind == StmtKind::Update || s.kind == StmtKind::Delete;
@@ -378,6 +406,10 @@ void SessionImpl::execSet(const Statement& s, ExecContext& ctx)
         textsize_ = n <= 0 ? 32768 : n;
     } else if (what.is("nocount")) {
         nocount_ = ctx.toks[pos + 1].is("on");
+    } else if (what.is("fmtonly")) {
+        fmtonly_ = ctx.toks[pos + 1].is("on");
+    } else if (what.is("lock")) {
+        setLockWait(ctx, pos + 1, s.end);
     } else if (what.is("identity_insert")) {
         std::size_t p = pos + 1;
         std::vector<SqlValue> binds;

@@ -4,6 +4,7 @@
 // The statement kinds are implemented in the Session*.cpp files.
 #pragma once
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <optional>
@@ -37,6 +38,10 @@ struct ProcArg {
 
 enum class Flow { Next, Return, Break, Continue, Abort };
 
+// Thrown when the client cancelled while the statement waited: the batch ends
+// without a message (the protocol layer acknowledges the cancel).
+struct StatementCancelled {};
+
 // Checks a procedure's header ("create procedure name ... as") with the name
 // at namePos: parameter names and types. Returns where the body starts.
 std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos);
@@ -62,6 +67,8 @@ public:
     void executeRpc(std::string_view procedure, std::vector<RpcParam>& params, ResultSink& sink) override;
     bool expectsBulkData() const override { return pendingBulk_.has_value(); }
     void receiveBulkData(std::string_view data, ResultSink& sink) override;
+    const std::vector<Column>* bulkCopyFormat() const override;
+    void receiveBulkRows(std::vector<std::vector<Value>>& rows, const std::string& malformed, ResultSink& sink) override;
     void close() override;
 
     // Used by the built-in procedures.
@@ -96,6 +103,7 @@ private:
     void execPrint(const Statement& s, ExecContext& ctx);
     void execRaiserror(const Statement& s, ExecContext& ctx);
     void execUse(const Statement& s, ExecContext& ctx);
+    Flow execWaitfor(const Statement& s, ExecContext& ctx);
     void assignVariable(const std::string& name, const SqlValue& value, const TypeInfo& source);
     std::string formatMessageText(ExecContext& ctx, std::size_t& pos, std::size_t end);
 
@@ -106,6 +114,14 @@ private:
     void run(const std::string& sql, const std::vector<SqlValue>& binds = {});
 
     // SessionTransactions.cpp
+    // Statements that change the database take its write lock first, waiting
+    // for another session's transaction to end (see WriteLocks).
+    bool writesData(const Statement& s, const std::vector<Token>& toks) const;
+    void acquireWriteLock(ExecContext& ctx);
+    void releaseWriteLock();
+    void setLockWait(ExecContext& ctx, std::size_t pos, std::size_t end);
+    std::chrono::milliseconds lockWait() const;
+    Message lockWaitMessage();
     void execBeginTran(const Statement& s, ExecContext& ctx);
     void execCommitTran(const Statement& s, ExecContext& ctx);
     void execRollbackTran(const Statement& s, ExecContext& ctx);
@@ -143,6 +159,21 @@ private:
     std::int32_t callProcedure(ExecContext& ctx, const std::string& name, std::vector<ProcArg>& args, bool outermost,
                                std::vector<std::pair<Column, Value>>* outputs);
 
+    // SessionBulk.cpp
+    bool isBulkInsert(const Statement& s, const std::vector<Token>& toks) const;
+    void execInsertBulk(const Statement& s, ExecContext& ctx);
+    struct BulkCopy;
+    bool serverFills(const BulkCopy& copy, const ColumnInfo& c) const;
+
+    // SessionCursors.cpp: declare c cursor for select, open, fetch [into], close, deallocate
+    void execDeclareCursor(const Statement& s, ExecContext& ctx);
+    void execOpen(const Statement& s, ExecContext& ctx);
+    void execFetch(const Statement& s, ExecContext& ctx);
+    void execClose(const Statement& s, ExecContext& ctx);
+    void execDeallocate(const Statement& s, ExecContext& ctx);
+    struct Cursor;
+    Cursor& findCursor(const std::vector<Token>& toks, std::size_t pos);
+
     // SessionText.cpp
     void execReadtext(const Statement& s, ExecContext& ctx);
     void execWritetext(const Statement& s, ExecContext& ctx);
@@ -162,6 +193,8 @@ private:
     std::int32_t trancount_ = 0;
     std::string tranName_;
     std::vector<std::string> savepoints_;
+    std::optional<std::string> lockedDatabase_;          // the database whose write lock this session holds
+    std::optional<std::chrono::milliseconds> lockWait_;  // set lock wait; the server's when unset
 
     std::int32_t lastRowcount_ = 0;
     std::int64_t identity_ = 0;                 // @@identity
@@ -174,6 +207,29 @@ private:
         std::string table, column, pointer;
     };
     std::optional<BulkTarget> pendingBulk_;
+
+    // "insert bulk": the table, its columns and the row format the client was given.
+    struct BulkCopy {
+        std::string table;
+        std::int32_t tableId = 0;
+        std::vector<ColumnInfo> columns;
+        std::vector<Column> format;
+    };
+    std::optional<BulkCopy> bulkCopy_;
+    bool fmtonly_ = false;
+
+    // Cursors by name: the select they run and, while open, its rows (taken
+    // when opened) and the position of the next fetch.
+    struct Cursor {
+        std::string name;
+        std::string select;
+        bool open = false;
+        std::vector<Column> format;
+        std::vector<std::vector<Value>> rows;
+        std::size_t next = 0;
+    };
+    std::map<std::string, Cursor> cursors_;
+    std::int32_t sqlstatus_ = 0;   // @@sqlstatus: 0 fetched, 1 error, 2 no more rows   // set fmtonly on: selects describe their rows and return none
 };
 
 }  // namespace tdslite::engine

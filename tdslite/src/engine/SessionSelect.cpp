@@ -131,6 +131,11 @@ Flow SessionImpl::streamSelect(const SelectPlan& plan, const std::vector<SqlValu
     std::stable_sort(closeOrder.begin(), closeOrder.end(),
                      [](const ComputeState* a, const ComputeState* b) { return a->plan->by.size() > b->plan->by.size(); });
 
+    if (fmtonly_) {
+        ctx.out.sink().rowFormat(formats);
+        done(ctx, kDoneFinal, 0, false);
+        return Flow::Next;
+    }
     // The first step runs the statement, so errors surface before the format goes out.
     int rc = step(stmt);
     ResultSink& sink = ctx.out.sink();

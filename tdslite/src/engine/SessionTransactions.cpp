@@ -1,7 +1,11 @@
 // Sybase transactions on SQLite: begin/commit nest by count, the outermost
 // begin opens a deferred SQLite transaction (no write lock until the first
-// write), rollback undoes everything unless it names a save point.
+// write), rollback undoes everything unless it names a save point. Writers
+// take the database's write lock before their first change and keep it to
+// the end of the transaction; others wait for it.
 #include "engine/SessionImpl.h"
+
+#include <limits>
 
 namespace tdslite::engine {
 namespace {
@@ -24,6 +28,89 @@ void SessionImpl::rollbackAll()
     trancount_ = 0;
     tranName_.clear();
     savepoints_.clear();
+    releaseWriteLock();
+}
+
+bool SessionImpl::writesData(const Statement& s, const std::vector<Token>& toks) const
+{
+    switch (s.kind) {
+    case StmtKind::Insert: case StmtKind::Update: case StmtKind::Delete: case StmtKind::Truncate:
+    case StmtKind::Create: case StmtKind::Drop: case StmtKind::Alter: case StmtKind::Writetext:
+        return true;
+    case StmtKind::Select:  // select ... into
+        return findTopLevel(toks, s.begin, s.end, [](const Token& t) { return t.is("into"); }) != s.end;
+    default:
+        return false;
+    }
+}
+
+std::chrono::milliseconds SessionImpl::lockWait() const
+{
+    return lockWait_ ? *lockWait_ : std::chrono::milliseconds(server_.options().lockTimeoutMs);
+}
+
+void SessionImpl::acquireWriteLock(ExecContext& ctx)
+{
+    if (lockedDatabase_ == dbName_) return;
+    const auto result = server_.writeLocks().acquire(dbName_, spid_, lockWait(), [&] { return ctx.out.cancelled(); });
+    switch (result) {
+    case WriteLocks::Result::Granted: break;
+    case WriteLocks::Result::Cancelled: throw StatementCancelled{};
+    case WriteLocks::Result::Deadlock:
+        if (trancount_ > 0) rollbackAll();
+        throw SqlError(Msg::Deadlock, {std::to_string(spid_)});
+    case WriteLocks::Result::Timeout:
+        if (trancount_ > 0) rollbackAll();
+        throw SqlError(lockWaitMessage(), true);
+    }
+    lockedDatabase_ = dbName_;
+    // A transaction that only read so far restarts on the data as it is now,
+    // so that its first write never meets a change committed since it began
+    // (Sybase reads hold no locks past the statement either).
+    if (trancount_ > 0 && sqlite3_txn_state(db_.get(), "main") == SQLITE_TXN_READ) {
+        execSql(db_.get(), "ROLLBACK");
+        run("BEGIN DEFERRED");
+        for (const std::string& name : savepoints_) run("SAVEPOINT " + quoteIdent(name));
+    }
+}
+
+void SessionImpl::releaseWriteLock()
+{
+    if (!lockedDatabase_) return;
+    server_.writeLocks().release(*lockedDatabase_, spid_);
+    lockedDatabase_.reset();
+}
+
+// set lock wait [seconds] | set lock nowait
+void SessionImpl::setLockWait(ExecContext& ctx, std::size_t pos, std::size_t end)
+{
+    const Token& how = ctx.toks[pos];
+    if (how.is("nowait") && pos + 1 == end) {
+        lockWait_ = std::chrono::milliseconds(0);
+        return;
+    }
+    if (!how.is("wait")) throw SqlError(Msg::Syntax, {how.kind == TokKind::End ? "end of batch" : how.text});
+    ++pos;
+    if (pos == end) {
+        lockWait_ = std::chrono::milliseconds(std::numeric_limits<int>::max());
+        return;
+    }
+    const SqlValue v = evaluate(ctx, pos);
+    if (pos != end) throw SqlError(Msg::Syntax, {ctx.toks[pos].text});
+    const std::int64_t seconds = convertValue(v, makeType(guessSource(v)), makeType(BaseType::Int)).integer;
+    if (seconds < 0) throw SqlError(Msg::Syntax, {std::to_string(seconds)});
+    lockWait_ = std::chrono::milliseconds(seconds * 1000);
+}
+
+Message SessionImpl::lockWaitMessage()
+{
+    std::int64_t dbid = 0;
+    Stmt q(db_.get(), "SELECT dbid FROM " + masterSchema() + ".sysdatabases WHERE name = ?1");
+    q.bind(1, dbName_);
+    if (q.valid() && q.step() == SQLITE_ROW) dbid = q.columnInt(0);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(lockWait()).count();
+    return makeMessage(Msg::LockWaitTimeout, {lockWait_ ? "SESSION" : "SERVER", std::to_string(seconds),
+                                               std::to_string(spid_), std::to_string(dbid)});
 }
 
 void SessionImpl::execBeginTran(const Statement& s, ExecContext& ctx)

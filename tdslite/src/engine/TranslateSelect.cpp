@@ -14,6 +14,12 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
+// Browse mode describes the rows of a table with a timestamp and a unique index.
+bool browsable(const TableInfo& t)
+{
+    return t.kind == 'U' && t.timestampColumn >= 0 && !t.key.empty();
+}
+
 struct AggregateOp {
     std::string_view name;
     std::uint8_t code;
@@ -184,9 +190,13 @@ SelectPlan Translator::select(std::size_t pos, std::size_t end, const Scope* par
         if (e.column && e.table) {
             oc.meta.table = e.table->info.name;
             oc.meta.baseColumn = e.column->name;
-            oc.meta.key = e.table->info.inKey(e.column->name);
-            oc.meta.updatable = e.table->info.kind == 'U' && e.column->type.base != BaseType::Timestamp && !e.column->identity;
             oc.meta.identity = e.column->identity;
+            if (cl.forBrowse != kNone && browsable(e.table->info)) {
+                const bool isTimestamp = e.column->type.base == BaseType::Timestamp;
+                oc.meta.key = e.table->info.inKey(e.column->name);
+                oc.meta.timestamp = isTimestamp;
+                oc.meta.updatable = !isTimestamp && !e.column->identity;
+            }
             oc.objectId = e.table->info.id;
             oc.colid = e.column->colid;
         }
@@ -370,7 +380,7 @@ SelectPlan Translator::select(std::size_t pos, std::size_t end, const Scope* par
     // Browse mode: the key and timestamp columns of every table, hidden when not selected.
     if (cl.forBrowse != kNone) {
         for (const ScopeTable& st : scope.tables) {
-            if (st.info.kind != 'U') continue;
+            if (!browsable(st.info)) continue;
             std::vector<std::string> wanted = st.info.key;
             if (st.info.timestampColumn >= 0) wanted.push_back(st.info.columns[static_cast<std::size_t>(st.info.timestampColumn)].name);
             for (const std::string& name : wanted) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <variant>
 
+#include "protocol/BulkRows.h"
 #include "protocol/Login.h"
 #include "protocol/Requests.h"
 #include "protocol/TokenSink.h"
@@ -206,6 +207,10 @@ Connection::Flow Connection::runRequest(const WireMessage& message) {
 }
 
 Connection::Flow Connection::runBulk(const WireMessage& message) {
+    if (const std::vector<Column>* format = session_->bulkCopyFormat()) {
+        auto parsed = ParseBulkRows(message.payload, dialect_.byteOrder, *format);
+        return reply([&](TokenSink& sink) { session_->receiveBulkRows(parsed.rows, parsed.error, sink); });
+    }
     if (!session_->expectsBulkData()) {
         return reply([&](TokenSink& sink) {
             replyError(sink, kMsgProtocolError, "Bulk data arrived, but no writetext is waiting for it.");

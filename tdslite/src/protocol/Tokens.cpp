@@ -13,7 +13,7 @@ std::uint8_t ColumnStatusByte(const Column& c) {
     std::uint8_t s = 0;
     if (c.hidden) s |= kColumnHidden;
     if (c.key) s |= kColumnKey;
-    if (c.userType == kTimestampUserType) s |= kColumnTimestamp;
+    if (c.timestamp) s |= kColumnTimestamp;
     if (c.updatable) s |= kColumnUpdatable;
     if (c.nullable) s |= kColumnNullable;
     if (c.identity) s |= kColumnIdentity;

@@ -591,6 +591,22 @@ Value DecodeValue(ByteReader& in, const WireType& type) {
     return {};
 }
 
+Value DecodeUnframed(ByteReader& in, const WireType& type, std::size_t n) {
+    if (type.character || type.binary || type.length == LengthKind::TextPointer) return BytesValue(in.take(n));
+    if (IsDecimal(type.code)) {
+        if (n < 2 || n > 17) {
+            in.fail();
+            return {};
+        }
+        return DecodeDecimal(in, static_cast<std::uint8_t>(n), type.scale);
+    }
+    if (n != static_cast<std::size_t>(type.size)) {
+        in.fail();
+        return {};
+    }
+    return DecodeFixed(in, type.code, type.size);
+}
+
 Column ColumnFor(const WireType& type, std::string name) {
     Column c;
     c.name = std::move(name);

@@ -56,6 +56,10 @@ std::optional<WireType> DecodeTypeInfo(ByteReader& in, std::uint8_t code, std::s
 // Reads one value framed as `type` says; the reader fails on truncation.
 Value DecodeValue(ByteReader& in, const WireType& type);
 
+// Reads a value of n bytes that arrive without their framing (the columns of
+// a bulk-copy row, whose lengths travel apart).
+Value DecodeUnframed(ByteReader& in, const WireType& type, std::size_t n);
+
 // The engine's description of a value of this wire type.
 Column ColumnFor(const WireType& type, std::string name);
 

@@ -100,5 +100,35 @@ TEST_F(CommitServiceTest, AbortSurvivesTheCallersRollbackAndUnknownIdsAreReporte
     EXPECT_EQ(rows("exec sp_stat_xact 42"), "u;") << "also callable with exec";
 }
 
+struct DecidedCase {
+    const char* decide;     // the first outcome
+    const char* reverse;    // the other one, refused
+    const char* status;
+};
+
+const DecidedCase kDecided[] = {
+    {"sp_commit_xact", "sp_abort_xact", "c;"},
+    {"sp_abort_xact", "sp_commit_xact", "a;"},
+};
+
+TEST_F(CommitServiceTest, AnOutcomeOnceRecordedIsFinal)
+{
+    std::int64_t commid = 0;
+    for (const DecidedCase& c : kDecided) {
+        SCOPED_TRACE(c.decide);
+        ++commid;
+        rpc("sp_start_xact", {param("", "app"), param("", "x"), param("", "2")});
+        ASSERT_TRUE(rpc(c.decide, {intParam("@commid", commid)}).errors().empty());
+        RecordingSink again = rpc(c.decide, {intParam("@commid", commid)});
+        EXPECT_TRUE(again.errors().empty()) << "the same outcome again is no change: " << again.messageText();
+        EXPECT_EQ(again.returnStatuses, std::vector<std::int32_t>{0});
+        RecordingSink refused = rpc(c.reverse, {intParam("@commid", commid)});
+        EXPECT_EQ(refused.errors(), std::vector<std::int32_t>{8502});
+        EXPECT_EQ(refused.messages.at(0).severity, 16);
+        EXPECT_EQ(refused.returnStatuses, std::vector<std::int32_t>{-1}) << "the caller's abort_xact fails";
+        EXPECT_EQ(status(commid), c.status) << "the recorded outcome stays";
+    }
+}
+
 }  // namespace
 }  // namespace tdslite::test

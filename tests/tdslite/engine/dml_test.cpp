@@ -137,10 +137,35 @@ TEST_F(DmlTest, BrowseModeAddsHiddenKeyAndTimestampColumns)
     EXPECT_TRUE(cols[1].key);
     EXPECT_EQ(cols[2].baseColumn, "timestamp");
     EXPECT_TRUE(cols[2].hidden);
+    EXPECT_TRUE(cols[2].timestamp);
+    EXPECT_FALSE(cols[2].updatable);
     EXPECT_EQ(cols[2].table, "br");
     RecordingSink selected = ok("select k, v from br for browse");
     EXPECT_EQ(selected.results.at(0).columns.size(), 3u) << "only the missing timestamp is added";
     EXPECT_TRUE(selected.results[0].columns[0].key);
+}
+
+struct NoBrowseCase {
+    const char* setup;
+    const char* query;
+};
+
+const NoBrowseCase kNoBrowse[] = {
+    {"create table nb1 (k int, v int, timestamp) create unique index nb1_k on nb1 (k)", "select k, v, timestamp from nb1"},
+    {"create table nb2 (k int, v int) create unique index nb2_k on nb2 (k)", "select k, v from nb2 for browse"},
+    {"create table nb3 (k int, v int, timestamp)", "select k, v, timestamp from nb3 for browse"},
+};
+
+TEST_F(DmlTest, WithoutBrowseModeOrABrowsableTableNoColumnIsMarked)
+{
+    for (const NoBrowseCase& c : kNoBrowse) {
+        SCOPED_TRACE(c.query);
+        ok(c.setup);
+        RecordingSink s = ok(c.query);
+        for (const Column& col : s.results.at(0).columns) {
+            EXPECT_FALSE(col.updatable || col.key || col.hidden || col.timestamp) << col.name;
+        }
+    }
 }
 
 TEST_F(DmlTest, ViewsSelectLikeTablesWithCatalogTypes)

@@ -1,6 +1,8 @@
 // Transactions: nesting by count, names, save points, @@trancount, and two
 // sessions: no write lock before the first write, a writer waiting on
-// another's transaction times out with 1205 and leaves the data intact.
+// another's transaction gives up after the lock wait with 12205 and leaves
+// the data intact; a transaction that read first still writes after another
+// committed; the lock manager's deadlock detection.
 #include "RecordingSink.h"
 
 namespace tdslite::test {
@@ -80,9 +82,10 @@ TEST_F(TransactionTest, WriterWaitingOnAnotherTransactionTimesOutAndDataStaysInt
 {
     ok("begin tran QX_Tran update item set qty = 99 where id = 1");
     RecordingSink blocked = run("begin tran update item set qty = 0 where id = 2 select 'after'", other_.get());
-    ASSERT_EQ(blocked.errors(), std::vector<std::int32_t>{1205}) << blocked.messageText();
-    EXPECT_EQ(blocked.messages[0].severity, 13);
-    EXPECT_TRUE(blocked.results.empty()) << "the lock timeout ends the batch";
+    ASSERT_EQ(blocked.errors(), std::vector<std::int32_t>{12205}) << blocked.messageText();
+    EXPECT_EQ(blocked.messages[0].severity, 17);
+    EXPECT_NE(blocked.messages[0].text.find("SERVER level wait period"), std::string::npos) << blocked.messageText();
+    EXPECT_TRUE(blocked.results.empty()) << "the lock wait's end ends the batch";
     EXPECT_EQ(rows("select @@trancount", other_.get()), "0;") << "the waiting transaction was rolled back";
     EXPECT_EQ(rows("select qty from item order by id", other_.get()), "10;20;") << "readers see committed data";
     ok("commit tran QX_Tran");
@@ -94,10 +97,32 @@ TEST_F(TransactionTest, DdlWaitingOnAnotherTransactionAlsoTimesOut)
 {
     ok("begin tran insert item values (3, 30)");
     RecordingSink blocked = run("create table newer (a int)", other_.get());
-    EXPECT_EQ(blocked.errors(), std::vector<std::int32_t>{1205}) << blocked.messageText();
+    EXPECT_EQ(blocked.errors(), std::vector<std::int32_t>{12205}) << blocked.messageText();
     ok("commit tran");
     EXPECT_TRUE(ok("create table newer (a int)", other_.get()).errors().empty());
     EXPECT_EQ(rows("select count(*) from item"), "3;");
+}
+
+TEST_F(TransactionTest, SetLockNowaitGivesUpAtOnceForThisSessionOnly)
+{
+    ok("begin tran update item set qty = 99 where id = 1");
+    RecordingSink blocked = run("set lock nowait update item set qty = 0 where id = 2", other_.get());
+    ASSERT_EQ(blocked.errors(), std::vector<std::int32_t>{12205}) << blocked.messageText();
+    EXPECT_NE(blocked.messages[0].text.find("SESSION level wait period=0 seconds"), std::string::npos)
+        << blocked.messageText();
+    ok("commit tran");
+    EXPECT_EQ(run("set lock wait 1 set lock wait set lock wait 5 set lock nowait", other_.get()).errors(),
+              std::vector<std::int32_t>{});
+    EXPECT_EQ(run("set lock sometimes", other_.get()).errors(), std::vector<std::int32_t>{102});
+}
+
+TEST_F(TransactionTest, TransactionThatReadFirstWritesAfterAnotherCommitted)
+{
+    ok("begin tran select sum(qty) from item", other_.get());
+    ok("update item set qty = 15 where id = 1");  // committed after the other's read
+    RecordingSink w = run("update item set qty = qty + 1 where id = 2 commit tran", other_.get());
+    EXPECT_TRUE(w.errors().empty()) << "no conflict without a real deadlock: " << w.messageText();
+    EXPECT_EQ(rows("select qty from item order by id"), "15;21;") << "both changes kept";
 }
 
 TEST_F(TransactionTest, ClosingASessionRollsBackItsTransaction)

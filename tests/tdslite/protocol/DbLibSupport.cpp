@@ -70,6 +70,7 @@ DbProcess Connect(const std::string& server, const ConnectOptions& options) {
     DBSETLAPP(login, options.app.c_str());
     if (options.pinVersion) DBSETLVERSION(login, DBVERSION_100);
     if (options.packetSize > 0) DBSETLPACKET(login, options.packetSize);
+    if (options.bulkCopy) BCP_SETL(login, TRUE);
     DBPROCESS* p = dbopen(login, server.c_str());
     dbloginfree(login);
     return DbProcess(p);

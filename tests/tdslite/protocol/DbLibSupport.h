@@ -43,6 +43,7 @@ struct ConnectOptions {
     std::string app = "tdslite-tests";
     int packetSize = 0;        // 0: the default
     bool pinVersion = true;    // TDS 5.0 in the login; false leaves it to the configuration
+    bool bulkCopy = false;     // the login allows bcp_* calls
 };
 
 // Connects to "HOST:PORT"; null when the login fails.
