@@ -15,8 +15,9 @@
 //   END
 //
 // User-interface resources are blocks up to a line END; inside them each
-// line is a keyword and its values, texts in double quotes (escapes \" \\
-// \n \r \t), numbers decimal or 0x-hex, rectangles as LEFT TOP WIDTH HEIGHT:
+// line is a keyword and its values: texts in double quotes (with the escapes
+// \" \\ \n \r \t), numbers decimal or 0x-hex, rectangles as LEFT TOP WIDTH
+// HEIGHT; a # starts a comment:
 //
 //   DIALOG <id> "<name>"             a dialog ('DLOG' <id>) and its items ('DITL' <id>)
 //     title "<text>"                 window title (movable and document kinds show it)

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "toolbox/Dialogs.h"
+#include "toolbox/Resources.h"
 #include "toolbox/Quickdraw.h"
 #include "toolbox/Windows.h"
 
