@@ -74,8 +74,9 @@ bool RunScript(lua_State* L, const Options& options) {
 int Run(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     ParsedCommandLine parsed = ParseCommandLine(args, ExecutableFolder(argv[0]), std::getenv("DISPLAY"));
-    if (parsed.help) {
-        std::fputs(UsageText(), stdout);
+    if (parsed.help || parsed.version) {
+        if (parsed.help) std::fputs(UsageText(), stdout);
+        std::fputs(parsed.help ? HelpNotes() : VersionText(), stdout);
         return kExitOk;
     }
     if (!parsed.options) {
