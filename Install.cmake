@@ -1,6 +1,6 @@
 # What `cmake --install build --prefix DIR` puts where:
 #   bin/                    kivohost, tdslite, with-tdslite
-#   lib/kivopack/           the plug-in, the DB-Library adapter, the Toolbox library
+#   lib/kivopack/           the plug-in, the DB-Library adapter, the Toolbox library and its window driver
 #   share/kivopack/         the host's resource file, sql/, examples/
 #   share/doc/kivopack/     README.md and docs/
 # kivohost finds the plug-in and the resource file relative to itself.
@@ -8,7 +8,7 @@ set(KIVO_INSTALL_LIBDIR lib/kivopack)
 set(KIVO_INSTALL_DATADIR share/kivopack)
 set(KIVO_INSTALL_DOCDIR share/doc/kivopack)
 
-foreach(target kivopack kivodblib kivotoolbox)
+foreach(target kivopack kivodblib kivotoolbox kivotoolbox_fltk)
   if(TARGET ${target})
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "\$ORIGIN")
     install(TARGETS ${target} LIBRARY DESTINATION ${KIVO_INSTALL_LIBDIR})

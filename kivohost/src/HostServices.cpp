@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Host.h"
 #include "ValueText.h"
+#include "toolbox/Files.h"
 #include "toolbox/Text.h"
 
 namespace kivohost {
@@ -320,6 +322,18 @@ std::int16_t StartProcess(Host& host, std::uint8_t* block) {
     return number != 0 ? kOk : kFailed;
 }
 
+// The --prefs folder as a folder reference, the folder created when missing.
+std::int16_t GetFolderRef(Host& host, std::uint8_t* block) {
+    std::error_code ec;
+    std::filesystem::create_directories(host.options.prefs, ec);
+    if (ec || !std::filesystem::is_directory(host.options.prefs, ec)) return kFailed;
+    const std::string folder = std::filesystem::absolute(host.options.prefs, ec).lexically_normal().string();
+    const tb::FolderRef ref = tb::FolderRefForPath(folder);
+    if (ref == 0) return kFailed;
+    abi::Put32(block + hb::Result, ref);
+    return kOk;
+}
+
 }  // namespace
 
 std::int16_t PerformService(Host& host, std::int32_t service, std::uint8_t* block) {
@@ -357,7 +371,7 @@ std::int16_t PerformService(Host& host, std::int32_t service, std::uint8_t* bloc
         case HostService::CheckStop:
             abi::Put32(block + hb::Result2, host.processes->StopRequested() ? abi::kCheckStopStop : 0);
             return kOk;
-        case HostService::GetFolderRef: abi::Put32(block + hb::Result, kHostFolderRef); return kOk;
+        case HostService::GetFolderRef: return GetFolderRef(host, block);
         case HostService::GetMethodNumber: abi::Put32(block + hb::Result, host.methods.Number(BlockName(block))); return kOk;
         case HostService::CallMethod: return CallMethodService(host, block);
         case HostService::Yield: host.processes->Yield(); return kOk;

@@ -3,8 +3,9 @@
 #include "Options.h"
 
 #include <charconv>
-#include <initializer_list>
+#include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 #include <string_view>
 
 namespace kivohost {
@@ -17,7 +18,10 @@ constexpr const char* kUsage =
     "  --db PATH             host database file (default: in memory)\n"
     "  --host-version N      HostVersion, decimal or 0x-hex (default 0x0700)\n"
     "  --real-size 8|10      size of host reals (default 8)\n"
-    "  --ui auto|window|headless   (default auto: window when DISPLAY is set)\n";
+    "  --ui auto|window|headless   (default auto: window when DISPLAY is set)\n"
+    "  --prefs DIR           the folder HostGetFolderRef names, where the plug-in\n"
+    "                        keeps its settings file (default: $XDG_CONFIG_HOME/kivohost,\n"
+    "                        else ~/.config/kivohost; created when missing)\n";
 
 constexpr const char* kHelpNotes =
     "  --version             print the version and exit\n"
@@ -58,6 +62,15 @@ std::optional<long> ParseNumber(std::string_view text) {
     return value;
 }
 
+// $XDG_CONFIG_HOME/kivohost, else ~/.config/kivohost, else ./kivohost-prefs.
+std::string DefaultPrefsFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && *config == '/') return std::string(config) + "/kivohost";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return std::string(home) + "/.config/kivohost";
+    return "kivohost-prefs";
+}
+
 }  // namespace
 
 const char* UsageText() { return kUsage; }
@@ -70,6 +83,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const s
     Options options;
     options.plugin = Beside(exeDir, {"/../lib/libkivopack.so", "/../lib/kivopack/libkivopack.so"});
     options.resources = Beside(exeDir, {"/../lib/kivohost.rsrc", "/../share/kivopack/kivohost.rsrc"});
+    options.prefs = DefaultPrefsFolder();
     auto fail = [&](std::string message) {
         parsed.error = std::move(message);
         return parsed;
@@ -104,6 +118,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const s
         } else if (name == "--real-size") {
             if (value != "8" && value != "10") return fail("--real-size wants 8 or 10, not '" + value + "'");
             options.realSize = value == "8" ? 8 : 10;
+        } else if (name == "--prefs") {
+            if (value.empty()) return fail("--prefs wants a folder");
+            options.prefs = value;
         } else if (name == "--ui") {
             if (value != "auto" && value != "window" && value != "headless")
                 return fail("--ui wants auto, window or headless, not '" + value + "'");
