@@ -343,11 +343,13 @@ void ModelWindow::SyncControls() {
             if (c->value >= 1 && c->value <= n) choice->value(c->value - 1);
             else choice->value(-1);
         } else if (auto* bar = dynamic_cast<Fl_Scrollbar*>(widget)) {
+            bar->type(b.height() >= b.width() ? FL_VERTICAL : FL_HORIZONTAL);
             bar->bounds(c->min, std::max(c->min, c->max));
             bar->value(c->value);
             bar->linesize(1);
         } else if (auto* button = dynamic_cast<Fl_Button*>(widget)) {
             if (c->procID == checkBoxProc || c->procID == radioButProc) button->value(c->value != 0);
+            else button->value(c->hilite > kControlEnabled && c->hilite < kControlInactive);  // pressed (a flash)
         }
     }
 }
