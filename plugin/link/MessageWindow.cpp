@@ -50,7 +50,10 @@ void OpenWindow(MessageWindowState& state) {
     tb::Rect area = tb::GetWindowPortRect(state.window);
     tb::InsetRect(&area, kTextMargin, kTextMargin);
     state.textArea = tb::TEStyleNew(area, area);
-    if (state.textArea != nullptr) tb::TESetStyle(tb::TextStyle{}, state.textArea);
+    if (state.textArea != nullptr) {
+        tb::TESetStyle(tb::TextStyle{}, state.textArea);
+        tb::TEDeactivate(state.textArea);  // shown, not edited: no caret
+    }
     tb::SetPort(saved);
 }
 
