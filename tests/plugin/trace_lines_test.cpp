@@ -144,7 +144,7 @@ protected:
     }
 
     std::string TakeText() {
-        std::string text = trace_.text.chars();
+        std::string text(trace_.text.chars());
         trace_.text.Clear();
         return text;
     }
@@ -497,7 +497,7 @@ TEST_F(TraceLines, HooksWriteIntoTheContextsTrace) {
     TraceArguments(call);
     TraceMessage(context_, connection_, 5701, 2, 10, "changed");
     TraceResult(call);
-    const std::string text = trace.text.chars();
+    const std::string text(trace.text.chars());
     CloseDebugWindow(trace);
 
     EXPECT_EQ(text, Expand("\r\nSybResults\r\nConnection ({conn}) available\r\nServer message\r\n"
