@@ -9,6 +9,7 @@
 
 #include "toolbox/Resources.h"
 #include "toolbox/Text.h"
+#include "UiResources.h"
 
 namespace tb::rescomp {
 namespace {
@@ -50,7 +51,7 @@ struct Header {
     std::string name;  // Mac OS Roman
 };
 
-enum class Block { None, StringList, Data, Text };
+enum class Block { None, StringList, Data, Text, Ui };
 
 }  // namespace
 
@@ -70,7 +71,7 @@ public:
             if (eol == std::string_view::npos) break;
             pos = eol + 1;
         }
-        if (ok_ && (block_ == Block::Data || block_ == Block::Text)) {
+        if (ok_ && (block_ == Block::Data || block_ == Block::Text || block_ == Block::Ui)) {
             return Fail(blockStart_, "missing END of " + ResourceLabel(current_.type, current_.id));
         }
         if (ok_) Finish();
@@ -81,6 +82,7 @@ private:
     void Line(std::string_view line) {
         if (block_ == Block::Data) return DataLine(line);
         if (block_ == Block::Text) return TextLine(line);
+        if (block_ == Block::Ui) return UiLine(line);
         if (IsBlankOrComment(line)) return;
         const std::string_view t = Trim(line);
         if (!t.empty() && std::isdigit(static_cast<unsigned char>(t.front()))) return ItemLine(line);
@@ -96,11 +98,15 @@ private:
         if (keyword == kStringListKeyword) {
             header.type = kStringListType;
             block_ = Block::StringList;
+        } else if (IsUiKeyword(keyword)) {
+            uiKeyword_ = std::string(keyword);
+            uiLines_.clear();
+            block_ = Block::Ui;
         } else if (keyword == kDataKeyword || keyword == kTextKeyword) {
             if (!ParseType(rest, &header.type)) return;
             block_ = keyword == kDataKeyword ? Block::Data : Block::Text;
         } else {
-            Fail(lineNumber_, "expected STR#, DATA, TEXT or an item line, found \"" + std::string(t) + "\"");
+            Fail(lineNumber_, "expected STR#, DATA, TEXT, DIALOG, ALERT, WINDOW, MENU, MENUBAR, VERSION, PICTURE or an item line, found \"" + std::string(t) + "\"");
             return;
         }
         if (!ParseId(rest, &header.id) || !ParseName(rest, &header.name)) {
@@ -253,6 +259,23 @@ private:
         firstTextLine_ = false;
     }
 
+    void UiLine(std::string_view line) {
+        if (Trim(line) == kEndKeyword) return EndUiBlock();
+        uiLines_.push_back(UiSourceLine{lineNumber_, std::string(line)});
+    }
+
+    // Compiles the block's lines; every resource it makes is added as Finish adds one.
+    void EndUiBlock() {
+        block_ = Block::None;
+        std::vector<UiResource> made;
+        UiBlockError error;
+        if (!CompileUiBlock(uiKeyword_, current_.id, uiLines_, &made, &error)) {
+            Fail(error.line != 0 ? error.line : blockStart_, error.message);
+            return;
+        }
+        for (UiResource& r : made) Add(r.type, r.id, std::move(r.data));
+    }
+
     void EndBlock() {
         Finish();
         block_ = Block::None;
@@ -265,15 +288,19 @@ private:
             data_[0] = static_cast<char>(items_ & 0xFF);
             data_[1] = static_cast<char>((items_ >> 8) & 0xFF);
         }
-        const auto key = std::make_pair(current_.type, current_.id);
+        Add(current_.type, current_.id, data_);
+        block_ = Block::None;
+    }
+
+    void Add(std::uint32_t type, std::int16_t id, std::string data) {
+        const auto key = std::make_pair(type, id);
         const std::string where = fileName_ + ":" + std::to_string(blockStart_);
         if (const auto it = owner_.defined_.find(key); it != owner_.defined_.end()) {
-            Fail(blockStart_, "resource " + ResourceLabel(current_.type, current_.id) + " is already defined at " + it->second);
+            Fail(blockStart_, "resource " + ResourceLabel(type, id) + " is already defined at " + it->second);
         } else {
             owner_.defined_.emplace(key, where);
-            owner_.entries_.push_back({current_.type, current_.id, current_.name, data_});
+            owner_.entries_.push_back({type, id, current_.name, std::move(data)});
         }
-        block_ = Block::None;
     }
 
     bool ToMacRoman(std::string_view utf8, std::string* out) {
@@ -297,6 +324,8 @@ private:
     std::string data_;
     int items_ = 0;
     bool firstTextLine_ = true;
+    std::string uiKeyword_;
+    std::vector<UiSourceLine> uiLines_;
 };
 
 bool ResourceCompiler::AddSource(const std::string& fileName, std::string_view text) {

@@ -64,6 +64,13 @@ bool GetVersionExA(OsVersionInfo* info) {
     return true;
 }
 
+std::uint32_t GetSysColor(int index) {
+    // The face of buttons: a light grey, as the window driver's buttons show it.
+    constexpr std::uint32_t kButtonFace = 0x00D4D0C8;  // 0x00BBGGRR
+    constexpr std::uint32_t kWhite = 0x00FFFFFF;
+    return index == COLOR_BTNFACE ? kButtonFace : kWhite;
+}
+
 const char* GetEnvironment(const char* name) {
     if (name == nullptr) return nullptr;
     return std::getenv(name);

@@ -25,6 +25,11 @@ bool GetVersionExA(OsVersionInfo* info);             // platform id 2 on Linux
 std::uint32_t GetPrivateProfileStringA(const char* section, const char* key, const char* defaultValue,
                                        char* out, std::uint32_t size, const char* fileName);
 
+// System colours as 0x00BBGGRR values (COLOR_BTNFACE: the face of buttons,
+// the colour magenta pixels of dialog pictures take).
+inline constexpr int COLOR_BTNFACE = 15;
+std::uint32_t GetSysColor(int index);
+
 // The C run time's environment lookup; nullptr when unset.
 const char* GetEnvironment(const char* name);
 
