@@ -8,6 +8,7 @@
 
 #include "Host.h"
 #include "ValueText.h"
+#include "toolbox/Files.h"
 #include "toolbox/Text.h"
 
 namespace kivohost {
@@ -320,6 +321,15 @@ std::int16_t StartProcess(Host& host, std::uint8_t* block) {
     return number != 0 ? kOk : kFailed;
 }
 
+// HostGetFolderRef: the preferences folder (--prefs), made when missing;
+// an error when it cannot be made.
+std::int16_t GetFolderRef(const Host& host, std::uint8_t* block) {
+    const tb::FolderRef folder = tb::OpenFolderRef(host.options.prefs);
+    if (folder == 0) return kFailed;
+    abi::Put16(block + hb::Result, folder);
+    return kOk;
+}
+
 }  // namespace
 
 std::int16_t PerformService(Host& host, std::int32_t service, std::uint8_t* block) {
@@ -357,7 +367,7 @@ std::int16_t PerformService(Host& host, std::int32_t service, std::uint8_t* bloc
         case HostService::CheckStop:
             abi::Put32(block + hb::Result2, host.processes->StopRequested() ? abi::kCheckStopStop : 0);
             return kOk;
-        case HostService::GetFolderRef: abi::Put32(block + hb::Result, kHostFolderRef); return kOk;
+        case HostService::GetFolderRef: return GetFolderRef(host, block);
         case HostService::GetMethodNumber: abi::Put32(block + hb::Result, host.methods.Number(BlockName(block))); return kOk;
         case HostService::CallMethod: return CallMethodService(host, block);
         case HostService::Yield: host.processes->Yield(); return kOk;

@@ -13,7 +13,4 @@ void HostEntryPoint(std::int32_t negatedService, std::uint8_t* block);
 // One service by number; returns the error word (0 = success).
 std::int16_t PerformService(Host& host, std::int32_t service, std::uint8_t* block);
 
-// What HostGetFolderRef answers: the host's folder is the default folder at start.
-inline constexpr std::int16_t kHostFolderRef = 1;
-
 }  // namespace kivohost

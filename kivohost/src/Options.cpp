@@ -3,6 +3,7 @@
 #include "Options.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 
 namespace kivohost {
@@ -15,7 +16,10 @@ constexpr const char* kUsage =
     "  --db PATH             host database file (default: in memory)\n"
     "  --host-version N      HostVersion, decimal or 0x-hex (default 0x0700)\n"
     "  --real-size 8|10      size of host reals (default 8)\n"
-    "  --ui auto|window|headless   (default auto: window when DISPLAY is set)\n";
+    "  --ui auto|window|headless   (default auto: window when DISPLAY is set)\n"
+    "  --prefs DIR           the folder HostGetFolderRef names, where the plug-in\n"
+    "                        keeps its settings file (default: $XDG_CONFIG_HOME/kivohost,\n"
+    "                        else ~/.config/kivohost; created when missing)\n";
 
 std::optional<long> ParseNumber(std::string_view text) {
     int base = 10;
@@ -29,6 +33,15 @@ std::optional<long> ParseNumber(std::string_view text) {
     return value;
 }
 
+// $XDG_CONFIG_HOME/kivohost, else ~/.config/kivohost; empty without either.
+std::string DefaultPrefsFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && *config == '/') return std::string(config) + "/kivohost";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0') return std::string(home) + "/.config/kivohost";
+    return {};
+}
+
 }  // namespace
 
 const char* UsageText() { return kUsage; }
@@ -39,6 +52,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const s
     Options options;
     options.plugin = exeDir + "/../lib/libkivopack.so";
     options.resources = exeDir + "/../lib/kivohost.rsrc";
+    options.prefs = DefaultPrefsFolder();
     auto fail = [&](std::string message) {
         parsed.error = std::move(message);
         return parsed;
@@ -76,6 +90,9 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const s
             if (value != "auto" && value != "window" && value != "headless")
                 return fail("--ui wants auto, window or headless, not '" + value + "'");
             options.uiRequested = value;
+        } else if (name == "--prefs") {
+            if (value.empty()) return fail("--prefs wants a folder");
+            options.prefs = value;
         } else {
             return fail("unknown option " + name);
         }

@@ -19,6 +19,7 @@ struct Options {
     int realSize = 8;       // 8 or 10
     std::string uiRequested = "auto";
     UiDriver ui = UiDriver::Headless;
+    std::string prefs;      // the folder HostGetFolderRef names (made when missing)
     std::string script;
     std::vector<std::string> scriptArgs;
 };
@@ -30,7 +31,8 @@ struct ParsedCommandLine {
 };
 
 // `exeDir` is the folder of the kivohost executable (for the defaults);
-// `display` the value of DISPLAY (for --ui auto), nullptr when unset.
+// `display` the value of DISPLAY (for --ui auto), nullptr when unset. The
+// default of --prefs comes from XDG_CONFIG_HOME or HOME.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& exeDir,
                                    const char* display);
 

@@ -98,6 +98,14 @@ std::int16_t FillServerNames(PluginContext& context, const std::function<void(st
     return result.error;
 }
 
+std::int16_t FillServerMenu(PluginContext& context, tb::MenuHandle menu) {
+    if (!tb::IsMenu(menu)) return kNoMenuHandle;
+    return FillServerNames(context, [menu](std::string_view name) {
+        if (!tb::AppendMenuItem(menu, " ")) return;
+        tb::SetMenuItemText(menu, tb::CountMenuItems(menu), name);
+    });
+}
+
 void InterfacesFileCommand(CommandCall& call) { call.setString(InterfacesFilePath(kCommandPathLimit)); }
 
 void ListServersCommand(CommandCall& call) {

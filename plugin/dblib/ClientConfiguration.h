@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "toolbox/Menus.h"
+
 namespace kivo {
 
 struct PluginContext;
@@ -48,6 +50,13 @@ ServerListResult ReadServerNames(const std::function<void(std::string_view name)
 // message 1038 (no path or the file cannot be opened) or 1039 (a read
 // failed before the end). The menu check (-109) is the caller's.
 std::int16_t FillServerNames(PluginContext& context, const std::function<void(std::string_view name)>& appendItem);
+
+// FillServerMenu: appends every server name to `menu` (an item of one blank
+// whose text is then set to the name, so no character acts as a menu
+// control character). 0 at the end of the file, -109 without a menu, else
+// the code of FillServerNames.
+inline constexpr std::int16_t kNoMenuHandle = -109;
+std::int16_t FillServerMenu(PluginContext& context, tb::MenuHandle menu);
 
 void InterfacesFileCommand(CommandCall& call);  // 121
 void ListServersCommand(CommandCall& call);     // 122
