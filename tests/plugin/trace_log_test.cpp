@@ -45,12 +45,12 @@ protected:
         path_ = (folder_ / "trace.txt").string();
 
         ASSERT_NO_FATAL_FAILURE(RegisterFakeConnection());
-        OpenDebugWindow(context_, trace());
+        OpenDebugText(trace());
         ASSERT_TRUE(trace().windowExists);
     }
 
     void TearDown() override {
-        CloseDebugWindow(trace());
+        CloseDebugText(trace());
         DisposeFakeConnection();
         std::filesystem::remove_all(folder_);
     }
@@ -148,7 +148,7 @@ TEST_F(TraceLogFile, TheLoginsPasswordNeverReachesTheLog) {
 TEST_F(TraceLogFile, ClosingTheWindowEndsTheLogAndADisappearingWindowWritesNothing) {
     ASSERT_EQ(StartTraceLog(trace(), path_, false), LogStart::Started);
     RunCommand(21, Arguments().Handle(connection_), 5);
-    CloseDebugWindow(trace());
+    CloseDebugText(trace());
     EXPECT_FALSE(IsTraceLogging(trace()));
     RunCommand(21, Arguments().Handle(connection_), 6);  // window closed: nothing composed
     EXPECT_EQ(FileBytes(), "\r\nSybCount\r\nConnection (" + Conn() + ") available\r\nResult: 5\r\n");

@@ -13,6 +13,7 @@
 #include "plugin/ui/DebugText.h"
 #include "plugin/ui/DebugTextLog.h"
 #include "plugin/ui/DebugTextWindow.h"
+#include "plugin/ui/DebugWindowProcess.h"
 #include "plugin/ui/TraceState.h"
 #include "toolbox/Files.h"
 
@@ -158,17 +159,14 @@ TEST(TraceText, ThousandsOfAppendsKeepTheSameTextFacesAndLinesAsThePlainModel) {
 }
 
 TEST(TraceWindowText, OpeningClearsTextAndSetsTheFourMainSwitches) {
-    PluginContext context;
-    context.hostVersion = 0x0700;
     TraceState trace;
     trace.severityThreshold = 5;
     trace.switches.statusNumber = true;
     trace.text.Insert("old", kFacePlain);
 
-    OpenDebugWindow(context, trace);
+    OpenDebugText(trace);
 
     EXPECT_TRUE(trace.windowExists);
-    EXPECT_TRUE(trace.windowRequested);
     EXPECT_TRUE(trace.text.empty());
     EXPECT_TRUE(trace.switches.arguments && trace.switches.results && trace.switches.errors &&
                 trace.switches.messages)
@@ -177,22 +175,18 @@ TEST(TraceWindowText, OpeningClearsTextAndSetsTheFourMainSwitches) {
     EXPECT_EQ(trace.severityThreshold, 5) << "the threshold outlives the window";
 
     AppendTraceText(trace, "kept", kFacePlain, false);
-    OpenDebugWindow(context, trace);
-    EXPECT_EQ(trace.text.chars(), "kept") << "command 94 on an open window changes nothing";
-
-    CloseDebugWindow(trace);
+    CloseDebugText(trace);
     EXPECT_FALSE(trace.windowExists);
-    EXPECT_FALSE(trace.windowRequested);
     EXPECT_TRUE(trace.text.empty());
 }
 
 TEST(TraceWindowText, AnOldHostOnlyRequestsTheWindow) {
     PluginContext context;
     context.hostVersion = 0x0400;
-    TraceState trace;
-    OpenDebugWindow(context, trace);
-    EXPECT_TRUE(trace.windowRequested);
-    EXPECT_FALSE(trace.windowExists) << "hosts below 0x0500 cannot run the window's process";
+    OpenDebugWindow(context);
+    EXPECT_TRUE(context.trace.windowRequested);
+    EXPECT_FALSE(context.trace.screen.running) << "hosts below 0x0500 cannot run the window's process";
+    EXPECT_FALSE(context.trace.windowExists);
 }
 
 // ---- the log file ----------------------------------------------------------------
@@ -252,11 +246,9 @@ TEST_F(TraceLog, ReplacesATextFileAndAsksBeforeReplacingAnotherType) {
 }
 
 TEST_F(TraceLog, ClosingTheWindowStopsLogging) {
-    PluginContext context;
-    context.hostVersion = 0x0700;
-    OpenDebugWindow(context, trace_);
+    OpenDebugText(trace_);
     ASSERT_EQ(StartTraceLog(trace_, path_, false), LogStart::Started);
-    CloseDebugWindow(trace_);
+    CloseDebugText(trace_);
     EXPECT_FALSE(IsTraceLogging(trace_));
 }
 
