@@ -30,14 +30,14 @@ void EnableIf(tb::MenuHandle menu, std::int16_t item, bool enabled) {
 
 void SetMainSwitches(TraceSwitches& s, bool on) { s.arguments = s.results = s.errors = s.messages = on; }
 
-void RunFirstMenu(PluginContext& context, std::int16_t item) {
-    if (item == debugmenu::kAbout) ShowDebugAboutBox(context);
+void RunFirstMenu(std::int16_t item) {
+    if (item == debugmenu::kAbout) ShowDebugAboutBox();
     // Other items would open the platform's accessories; this platform has none.
 }
 
 void RunFileMenu(PluginContext& context, TraceState& trace, std::int16_t item) {
     switch (item) {
-        case debugmenu::kStartLog: StartLoggingFromMenu(context, trace); break;
+        case debugmenu::kStartLog: StartLoggingFromMenu(trace); break;
         case debugmenu::kStopLog: StopTraceLog(trace); break;
         case debugmenu::kClear:
             trace.text.Clear();
@@ -125,7 +125,7 @@ void RunDebugMenuChoice(PluginContext& context, TraceState& trace, std::int32_t 
     const std::int16_t menu = tb::MenuIdOf(choice);
     const std::int16_t item = tb::MenuItemOf(choice);
     if (menu == kDebugFirstMenu)
-        RunFirstMenu(context, item);
+        RunFirstMenu(item);
     else if (menu == kDebugFileMenu)
         RunFileMenu(context, trace, item);
     else if (menu == kDebugOptionsMenu)
