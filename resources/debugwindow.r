@@ -60,7 +60,7 @@ DIALOG 13270 "Severity threshold"
   bounds 0 0 364 262
   item 1 button 272 222 76 24 "OK"
   item 2 button 184 222 76 24 "Cancel"
-  item 3 static 16 12 332 36 "Trace errors and server messages whose severity is at least:"
+  item 3 static 16 12 332 36 "Lowest severity of errors and messages to trace:"
   item 4 radio 24 56 96 20 "0 (all)"
   item 5 radio 24 80 96 20 "1"
   item 6 radio 24 104 96 20 "2"

@@ -154,6 +154,7 @@ bool CreateDebugWindowView(PluginContext& context, TraceState& trace) {
         return false;
     }
     tb::TESetStyle(style, te);
+    tb::TEDeactivate(te);  // the trace is read, not edited: no caret
     s.window = window;
     s.scrollBar = scrollBar;
     s.textArea = te;

@@ -101,6 +101,12 @@ SybTrace(long)
 eq(host.trace(), long .. "\r\n", "a note longer than the limit stands alone")
 same_text(w, "after a long note")
 
+-- More lines than the window shows: the newest stays in view.
+w:menu(FILE, CLEAR)
+for _ = 1, 40 do SybGetOption(3) end
+same_text(w, "after many commands")
+if shots then w:shot(shots .. "/debug_window_scrolled.png") end
+
 -- ---- the log file --------------------------------------------------------------
 local folder = os.getenv("TMPDIR") or "/tmp"
 local log = folder .. "/kivo-debug-log-" .. os.time() .. "-" .. math.random(1 << 30) .. ".txt"
