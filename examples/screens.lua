@@ -66,3 +66,8 @@ SybImportStructure(conn, "")
 SybCloseDebugWindow()
 SybClose(conn)
 for _, p in ipairs(written) do print(p) end
+for _, name in ipairs({"export_choice", "import_choice"}) do
+  local seen = false
+  for _, p in ipairs(written) do seen = seen or p:find(name, 1, true) ~= nil end
+  if not seen then print("note: the " .. name:gsub("_", " ") .. " dialog did not open") end
+end
