@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 #include <string_view>
 
 #include "plugin/core/PluginContext.h"
@@ -32,22 +33,28 @@ constexpr int kTextInsetRight = 21;
 // The strip of a window's rectangle that must lie partly on the desktop.
 constexpr int kStripTop = 5, kStripHeight = 10, kStripSide = 5;
 
-// Makes the text area follow the trace text: each change is applied to it
-// as it happens, so an append costs what it adds.
+// Makes the text area follow the trace text. The changes of one append
+// (the front cut, the characters, the line end) are applied together when
+// the append finishes, so an append costs what it adds.
 class TextAreaMirror final : public DebugTextObserver {
 public:
     TextAreaMirror(const PluginContext& context, TraceState& trace) : context_(context), trace_(trace) {}
 
     void FrontDeleted(std::size_t count) override {
+        Flush();
         tb::TEDeleteRange(0, static_cast<std::int32_t>(count), te());
     }
     void Appended(std::string_view text, std::uint8_t face) override {
-        const std::int32_t end = tb::TEGetTextLength(te());
-        tb::TESetSelect(end, end, te());
-        tb::TEStyleInsert(text, TraceTextStyle(context_, face), te());
+        if (!pending_.empty() && face != pendingFace_) Flush();
+        pendingFace_ = face;
+        pending_.append(text);
     }
-    void Cleared() override { tb::TESetText({}, te()); }
+    void Cleared() override {
+        pending_.clear();
+        tb::TESetText({}, te());
+    }
     void AppendFinished() override {
+        Flush();
         const std::int16_t range = UpdateScrollRange();                                 // 5
         if (tb::GetControlValue(trace_.screen.scrollBar) != range) {                   // 6
             tb::SetControlValue(trace_.screen.scrollBar, range);
@@ -67,11 +74,22 @@ public:
         return clipped;
     }
 
+    // Inserts the characters waiting since the last change at the end.
+    void Flush() {
+        if (pending_.empty()) return;
+        const std::int32_t end = tb::TEGetTextLength(te());
+        tb::TESetSelect(end, end, te());
+        tb::TEStyleInsert(pending_, TraceTextStyle(context_, pendingFace_), te());
+        pending_.clear();
+    }
+
 private:
     tb::TEHandle te() const { return trace_.screen.textArea; }
 
     const PluginContext& context_;
     TraceState& trace_;
+    std::string pending_;
+    std::uint8_t pendingFace_ = kFacePlain;
 };
 
 TextAreaMirror* MirrorOf(TraceState& trace) { return static_cast<TextAreaMirror*>(trace.screen.mirror.get()); }
@@ -187,6 +205,7 @@ void LayoutDebugWindow(TraceState& trace) {
     tb::Rect dest = view;
     tb::OffsetRect(&dest, 0, tb::TEGetDestRect(s.textArea).top - view.top);
     tb::TESetRects(dest, view, s.textArea);  // re-wraps to the new width
+    MirrorOf(trace)->Flush();
     const std::int16_t range = MirrorOf(trace)->UpdateScrollRange();
     if (tb::GetControlValue(s.scrollBar) > range) tb::SetControlValue(s.scrollBar, range);
     PlaceDebugText(trace);
