@@ -131,6 +131,7 @@ int Run(int argc, char** argv) {
         std::_Exit(ok ? kExitOk : kExitScriptError);
     }
     tb::ui::Reset();
+    tb::ui::UseHeadlessDriver();  // the window driver goes while FLTK is still there
     tb::ui::SetScriptHost(nullptr);
     host.uiScript.reset();
     host.processes.reset();

@@ -359,6 +359,11 @@ void ModalDialog(ModalFilterProc filter, std::int16_t* itemHit) {
     d->inModalLoop = true;
     for (;;) {
         std::optional<QueuedEvent> next = TakeDialogEvent(d);
+        if (!next && !m.driver().Headless()) {
+            m.driver().Pump(0);  // shown as it is before a script (or a person) acts
+            if (!m.IsLive(d)) return;
+            next = TakeDialogEvent(d);
+        }
         if (!next) {
             const ui::StepResult step =
                 m.script != nullptr ? m.script->DialogStep(d, d->tag == WindowKindTag::Alert) : ui::StepResult::Unscripted;
