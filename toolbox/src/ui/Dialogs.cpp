@@ -117,14 +117,7 @@ std::optional<QueuedEvent> TakeDialogEvent(WindowPtr d) {
         m.queue.erase(it);
         return q;
     }
-    if (d->needsUpdate) {
-        QueuedEvent q;
-        q.event.what = updateEvt;
-        q.event.message = reinterpret_cast<std::uintptr_t>(d);
-        q.event.when = TickCount();
-        q.target = d;
-        return q;
-    }
+    if (d->needsUpdate) return UpdateEventFor(d);
     return std::nullopt;
 }
 
