@@ -5,7 +5,21 @@
 local user, password, server = os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER")
 assert(user and password and server, "KIVO_USER, KIVO_PASSWORD and KIVO_SERVER must be set (tools/with-tdslite sets them)")
 
-local login = SybLogin(user, password, server)
+-- The login dialog (command 3), answered here by the script as a person
+-- would answer it: the server chosen from its pop-up, user name and
+-- password typed, OK. With a display it is a real window.
+host.ui.on(13256, function(d)
+  for i, entry in ipairs(d:menu(4)) do
+    if entry == server then d:popup(4, i) end
+  end
+  d:type(6, user)
+  d:type(8, password)
+  d:click(1)
+end)
+local login = SybLoginDialog()
+assert(login ~= 0, "the login dialog gave no login record")
+print(string.format("the login dialog returned login record %d (OK = %d) for user %s on %s",
+                    login, host.get("OK"), user, SybLoginServer(login)))
 local conn = SybOpen(login)
 assert(conn ~= 0, "cannot open a connection to " .. server)
 print("connected to " .. SybLoginServer(login) .. ", database " .. SybName(conn))

@@ -269,6 +269,28 @@ int WScrolledToEnd(lua_State* L) {
     });
 }
 
+// The items of a menu of the menu bar as a person sees them: {text=, enabled=, checked=}.
+int WMenuItems(lua_State* L) {
+    return LuaGuard(L, [&] {
+        WindowArg(L);
+        const tb::MenuHandle menu = tb::GetMenuHandle(static_cast<std::int16_t>(ArgInteger(L, 2, "menu number")));
+        if (menu == tb::kNullHandle) throw LuaError("no such menu in the menu bar");
+        const std::int16_t count = tb::CountMenuItems(menu);
+        lua_createtable(L, count, 0);
+        for (std::int16_t item = 1; item <= count; ++item) {
+            lua_createtable(L, 0, 3);
+            PushHostText(L, tb::GetMenuItemText(menu, item));
+            lua_setfield(L, -2, "text");
+            lua_pushboolean(L, tb::IsMenuItemEnabled(menu, item));
+            lua_setfield(L, -2, "enabled");
+            lua_pushboolean(L, tb::GetItemMark(menu, item) == tb::checkMark);
+            lua_setfield(L, -2, "checked");
+            lua_rawseti(L, -2, item);
+        }
+        return 1;
+    });
+}
+
 void PushObject(lua_State* L, tb::WindowPtr w, const char* meta) {
     *static_cast<tb::WindowPtr*>(lua_newuserdatauv(L, sizeof(tb::WindowPtr), 0)) = w;
     luaL_setmetatable(L, meta);
@@ -397,7 +419,7 @@ void RegisterUiLibrary(lua_State* L, Host&) {
     };
     static const luaL_Reg kWindowMethods[] = {
         {"text", WText}, {"menu", WMenu}, {"close", WClose}, {"place", WPlace}, {"shot", WShot},
-        {"scrolled_to_end", WScrolledToEnd}, {nullptr, nullptr},
+        {"scrolled_to_end", WScrolledToEnd}, {"menu_items", WMenuItems}, {nullptr, nullptr},
     };
     static const luaL_Reg kFunctions[] = {
         {"on", On}, {"always", Always}, {"clear", Clear}, {"beeps", Beeps}, {"clipboard", Clipboard},

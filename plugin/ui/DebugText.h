@@ -1,10 +1,13 @@
 // The debug window's text: the most recent trace characters with their style
 // runs, trimmed to 30000 characters by whole lines, and the two routines
 // through which every trace line enters it (and the log file, when open).
+// An append costs time in proportion to what it adds and what it trims,
+// never to what is kept: the front is cut by moving an offset.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,12 +30,27 @@ struct StyleRun {
     std::uint8_t face = kFacePlain;
 };
 
+// Told of every change of the text, in order, so that a view (the window's
+// text area) can follow it without reading the whole text again.
+class DebugTextObserver {
+public:
+    virtual ~DebugTextObserver() = default;
+    virtual void FrontDeleted(std::size_t count) = 0;
+    virtual void Appended(std::string_view text, std::uint8_t face) = 0;
+    virtual void Cleared() = 0;
+    // After a whole append (steps 5 and 6): the scroll range and the newest line.
+    virtual void AppendFinished() = 0;
+};
+
 class DebugText {
 public:
-    const std::string& chars() const { return chars_; }
-    const std::vector<StyleRun>& runs() const { return runs_; }
-    std::size_t size() const { return chars_.size(); }
-    bool empty() const { return chars_.empty(); }
+    std::string_view chars() const { return std::string_view(buffer_).substr(front_); }
+    std::size_t size() const { return buffer_.size() - front_; }
+    bool empty() const { return size() == 0; }
+    // The lines of the text: its carriage returns plus one.
+    std::size_t LineCount() const { return carriageReturns_ + 1; }
+    // The style runs, their starts counted from the start of the text.
+    std::vector<StyleRun> runs() const;
 
     // Step 1 of an append of `incoming` characters: when the text would pass
     // 30000 characters, deletes from the start up to and including the first
@@ -45,11 +63,21 @@ public:
     std::uint8_t CurrentFace() const { return runs_.empty() ? std::uint8_t{kFacePlain} : runs_.back().face; }
     void Clear();
 
+    // The view told of changes from now on (nullptr: none). Not owned.
+    void SetObserver(DebugTextObserver* observer) { observer_ = observer; }
+    DebugTextObserver* observer() const { return observer_; }
+
 private:
     void DeleteFront(std::size_t count);
+    void Compact();
 
-    std::string chars_;
-    std::vector<StyleRun> runs_;
+    // buffer_[front_...] is the text; the characters before front_ are deleted
+    // and dropped once they outnumber the text (so each is moved at most once).
+    std::string buffer_;
+    std::size_t front_ = 0;
+    std::deque<StyleRun> runs_;  // starts in buffer_ positions; the first may start before front_
+    std::size_t carriageReturns_ = 0;
+    DebugTextObserver* observer_ = nullptr;
 };
 
 // Appends `text` in the trace style with the style bits `face` (making room

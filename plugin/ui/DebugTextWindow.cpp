@@ -1,8 +1,6 @@
-// The debug window's opening and closing, without the window on the screen.
+// The debug window's text for one opening.
 #include "plugin/ui/DebugTextWindow.h"
 
-#include "kivo/HostAbi.h"
-#include "plugin/core/PluginContext.h"
 #include "plugin/ui/DebugTextLog.h"
 #include "plugin/ui/TraceState.h"
 
@@ -13,23 +11,19 @@ void ResetTraceSwitches(TraceState& trace) {
                                    .statusNumber = false};
 }
 
-void OpenDebugWindow(PluginContext& context, TraceState& trace) {
-    trace.windowRequested = true;
-    if (trace.windowExists || context.hostVersion < abi::kHostVersionMethodNumbers) return;
+void OpenDebugText(TraceState& trace) {
     trace.text.Clear();
     ResetTraceSwitches(trace);
     trace.windowExists = true;
     PublishDebugText(trace);
 }
 
-void CloseDebugWindow(TraceState& trace) {
-    if (trace.windowExists) {
-        StopTraceLog(trace);
-        trace.text.Clear();
-        trace.windowExists = false;
-        PublishDebugText(trace);
-    }
-    trace.windowRequested = false;
+void CloseDebugText(TraceState& trace) {
+    if (!trace.windowExists) return;
+    StopTraceLog(trace);
+    trace.text.Clear();
+    trace.windowExists = false;
+    PublishDebugText(trace);
 }
 
 }  // namespace kivo

@@ -1,21 +1,19 @@
-// Opening and closing the debug window as the trace sees it: the window's
-// text, switches and log file for one opening. The window on the screen
-// (its process, menus, drawing) builds on these.
+// The debug window as the trace sees it: its text, switches and log file for
+// one opening. The window on the screen (its process, menus, drawing) opens
+// and closes these (DebugWindowProcess.h).
 #pragma once
 
 namespace kivo {
 
-struct PluginContext;
 struct TraceState;
 
-// Command 94: sets DebugWindowRequested; when no window exists and the host
-// is at least 0x0500, opens one: an empty text, the four main switches on,
-// the status-number switch off. The threshold is left as it is.
-void OpenDebugWindow(PluginContext& context, TraceState& trace);
+// The window's text comes into existence: empty, the four main switches on,
+// the status-number switch off; the threshold is left as it is. From now on
+// the trace writes its lines and host.trace() reads them.
+void OpenDebugText(TraceState& trace);
 
-// Command 95 and shutdown: when the window exists, stops logging and
-// disposes of its text; in every case clears DebugWindowRequested.
-void CloseDebugWindow(TraceState& trace);
+// Stops logging and disposes of the text; the trace writes nothing more.
+void CloseDebugText(TraceState& trace);
 
 // The switches as a new window sets them.
 void ResetTraceSwitches(TraceState& trace);

@@ -7,6 +7,7 @@
 #include "plugin/core/HandleRecords.h"
 #include "plugin/core/PluginContext.h"
 #include "plugin/host/CallHost.h"
+#include "plugin/host/HostProcesses.h"
 #include "plugin/ui/TraceLabels.h"
 #include "plugin/ui/TraceState.h"
 #include "plugin/ui/TraceWriter.h"
@@ -16,11 +17,6 @@
 namespace kivo {
 
 namespace {
-
-void HostYield(const PluginContext& context) {
-    HostBlock block;
-    CallHost(context, abi::HostService::Yield, block);
-}
 
 std::int16_t HostStatusNumber(const PluginContext& context) {
     HostBlock block;
@@ -57,7 +53,7 @@ std::string_view CommandNameForTrace(std::string_view item) {
 void TraceCommandName(PluginContext& context, TraceState& trace, int selector) {
     if (selector < 1) return;                                                       // 1
     if (!trace.windowExists && trace.windowRequested)                                // 2
-        for (int i = 0; i < kWindowStartYields; ++i) HostYield(context);
+        for (int i = 0; i < kWindowStartYields && !trace.windowExists; ++i) HostYield(context);
     if (!trace.windowExists) return;
     TraceWriter out(context, trace);                                                // 3
     out.EndLine();

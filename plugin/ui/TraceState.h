@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "plugin/ui/DebugText.h"
+#include "plugin/ui/DebugWindowState.h"
 #include "toolbox/Files.h"
 
 namespace kivo {
@@ -31,6 +32,7 @@ struct TraceState {
     std::int16_t severityThreshold = kInitialSeverityThreshold;  // errors and messages below it are not traced
     DebugText text;
     tb::FileRef logFile = 0;       // 0 when not logging
+    DebugWindowState screen;       // the window on the screen, its menus and its process
 };
 
 // The trace state of the running plug-in.

@@ -128,7 +128,7 @@ protected:
         gHost = TraceHost{};
         context_.hostEntry = TraceHostEntry;
         ASSERT_NO_FATAL_FAILURE(RegisterFakeConnection());
-        OpenDebugWindow(context_, trace_);
+        OpenDebugText(trace_);
         ASSERT_TRUE(trace_.windowExists);
     }
 
@@ -144,7 +144,7 @@ protected:
     }
 
     std::string TakeText() {
-        std::string text = trace_.text.chars();
+        std::string text(trace_.text.chars());
         trace_.text.Clear();
         return text;
     }
@@ -401,7 +401,7 @@ TEST_F(TraceLines, CommandNameStartsABlockInBold) {
 }
 
 TEST_F(TraceLines, ARequestedWindowGetsTheHostsYields) {
-    CloseDebugWindow(trace_);
+    CloseDebugText(trace_);
     TraceCommandName(context_, trace_, 7);
     EXPECT_EQ(gHost.yields, 0) << "no window and none requested: no yield";
     trace_.windowRequested = true;
@@ -471,7 +471,7 @@ TEST_F(TraceLines, MessageAndErrorSwitches) {
 }
 
 TEST_F(TraceLines, NothingIsWrittenWhileTheWindowIsClosed) {
-    CloseDebugWindow(trace_);
+    CloseDebugText(trace_);
     ResetTraceSwitches(trace_);
     TraceServerMessage(context_, trace_, connection_, 1, 1, 16, "m");
     TraceClientError(context_, trace_, connection_, 16, 20001, 0, "e");
@@ -486,7 +486,7 @@ TEST_F(TraceLines, NothingIsWrittenWhileTheWindowIsClosed) {
 // the trace state of the context.
 TEST_F(TraceLines, HooksWriteIntoTheContextsTrace) {
     TraceState& trace = TraceOf(context_);
-    OpenDebugWindow(context_, trace);
+    OpenDebugText(trace);
     ArgBlock args;
     args.Handle(connection_);
     abi::ResultSlot result{};
@@ -497,8 +497,8 @@ TEST_F(TraceLines, HooksWriteIntoTheContextsTrace) {
     TraceArguments(call);
     TraceMessage(context_, connection_, 5701, 2, 10, "changed");
     TraceResult(call);
-    const std::string text = trace.text.chars();
-    CloseDebugWindow(trace);
+    const std::string text(trace.text.chars());
+    CloseDebugText(trace);
 
     EXPECT_EQ(text, Expand("\r\nSybResults\r\nConnection ({conn}) available\r\nServer message\r\n"
                            "Connection ({conn}) available\r\nMessage number: 5701\r\nState: 2\r\nSeverity: 10\r\n"

@@ -45,12 +45,12 @@ protected:
         path_ = (folder_ / "trace.txt").string();
 
         ASSERT_NO_FATAL_FAILURE(RegisterFakeConnection());
-        OpenDebugWindow(context_, trace());
+        OpenDebugText(trace());
         ASSERT_TRUE(trace().windowExists);
     }
 
     void TearDown() override {
-        CloseDebugWindow(trace());
+        CloseDebugText(trace());
         DisposeFakeConnection();
         std::filesystem::remove_all(folder_);
     }
@@ -99,7 +99,7 @@ TEST_F(TraceLogFile, HoldsTheWindowsTextAndEveryLaterBlockWithCrLf) {
     TraceMessage(context_, connection_, 50001, 1, 16, "a loud failure");
     TraceMessage(context_, connection_, 0, 1, 0, "a quiet note");  // below the threshold of 1
     RunCommand(9, Arguments().Handle(connection_), 3);
-    const std::string window = trace().text.chars();
+    const std::string window(trace().text.chars());
     StopTraceLog(trace());
 
     const std::string expected = "\r\nSybSqlExec\r\nConnection (" + Conn() + ") available\r\nResult: SUCCEED (1)\r\n"
@@ -117,7 +117,7 @@ TEST_F(TraceLogFile, KeepsWhatTheWindowTrims) {
     Arguments args;  // built in place: a copy would point into a freed temporary
     args.Handle(connection_);
     RunCommand(8, args, 1);
-    const std::string block = trace().text.chars();  // the window was empty
+    const std::string block(trace().text.chars());  // the window was empty
     std::string everything = block;
     while (everything.size() <= kMaxTraceTextLength + 1000) {
         RunCommand(8, args, 1);
@@ -148,7 +148,7 @@ TEST_F(TraceLogFile, TheLoginsPasswordNeverReachesTheLog) {
 TEST_F(TraceLogFile, ClosingTheWindowEndsTheLogAndADisappearingWindowWritesNothing) {
     ASSERT_EQ(StartTraceLog(trace(), path_, false), LogStart::Started);
     RunCommand(21, Arguments().Handle(connection_), 5);
-    CloseDebugWindow(trace());
+    CloseDebugText(trace());
     EXPECT_FALSE(IsTraceLogging(trace()));
     RunCommand(21, Arguments().Handle(connection_), 6);  // window closed: nothing composed
     EXPECT_EQ(FileBytes(), "\r\nSybCount\r\nConnection (" + Conn() + ") available\r\nResult: 5\r\n");

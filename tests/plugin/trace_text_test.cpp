@@ -3,6 +3,7 @@
 // file's copy of the text with CR LF line ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +14,7 @@
 #include "plugin/ui/DebugText.h"
 #include "plugin/ui/DebugTextLog.h"
 #include "plugin/ui/DebugTextWindow.h"
+#include "plugin/ui/DebugWindowProcess.h"
 #include "plugin/ui/TraceState.h"
 #include "toolbox/Files.h"
 
@@ -87,18 +89,80 @@ TEST(TraceText, StyleRunsFollowTheTrimmedText) {
     EXPECT_EQ(trace.text.runs()[2].face, kFacePlain);
 }
 
+// The text as a plain string with one face per character: what the window
+// must show after any sequence of appends, computed the slow, obvious way.
+struct PlainModel {
+    std::string chars;
+    std::string faces;  // faces[i] is the face of chars[i]
+
+    void Append(const std::string& text, std::uint8_t face, bool endLine) {
+        if (chars.size() + text.size() > kMaxTraceTextLength) {
+            const std::size_t from = std::min(chars.size() + text.size() - kMaxTraceTextLength, chars.size());
+            const std::size_t cr = chars.find('\r', from);
+            const std::size_t count = cr == std::string::npos ? chars.size() : cr + 1;
+            chars.erase(0, count);
+            faces.erase(0, count);
+        }
+        chars += text;
+        faces += std::string(text.size(), static_cast<char>(face));
+        if (endLine) {
+            const char current = faces.empty() ? static_cast<char>(kFacePlain) : faces.back();
+            chars += "\r\n";
+            faces += std::string(2, current);
+        }
+    }
+};
+
+// Style runs as a face per character, for comparison with the model.
+std::string FacesOf(const DebugText& text) {
+    std::string faces;
+    const std::vector<StyleRun> runs = text.runs();
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const std::size_t end = i + 1 < runs.size() ? runs[i + 1].start : text.size();
+        EXPECT_LT(runs[i].start, end) << "run " << i << " is empty";
+        faces += std::string(end - runs[i].start, static_cast<char>(runs[i].face));
+    }
+    return faces;
+}
+
+TEST(TraceText, ThousandsOfAppendsKeepTheSameTextFacesAndLinesAsThePlainModel) {
+    TraceState trace;
+    PlainModel model;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](std::uint32_t bound) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % bound;
+    };
+    for (int step = 0; step < 20000; ++step) {
+        // Mostly short pieces and line ends, now and then a long line or one
+        // longer than the whole window.
+        const std::uint32_t kind = next(1000);
+        const std::size_t length = kind < 5 ? kMaxTraceTextLength + next(100) : kind < 60 ? next(3000) : next(40);
+        std::string text(length, static_cast<char>('a' + next(26)));
+        if (length > 3 && next(4) == 0) text[next(static_cast<std::uint32_t>(length))] = '\r';
+        const auto face = static_cast<std::uint8_t>(next(4));
+        const bool endLine = next(3) == 0;
+        AppendTraceText(trace, text, face, endLine);
+        model.Append(text, face, endLine);
+        if (step % 97 == 0 || kind < 5) {
+            ASSERT_EQ(trace.text.chars(), model.chars) << "step " << step;
+            ASSERT_EQ(FacesOf(trace.text), model.faces) << "step " << step;
+            ASSERT_EQ(trace.text.LineCount(),
+                      static_cast<std::size_t>(std::count(model.chars.begin(), model.chars.end(), '\r')) + 1)
+                << "step " << step;
+        }
+    }
+}
+
 TEST(TraceWindowText, OpeningClearsTextAndSetsTheFourMainSwitches) {
-    PluginContext context;
-    context.hostVersion = 0x0700;
     TraceState trace;
     trace.severityThreshold = 5;
     trace.switches.statusNumber = true;
     trace.text.Insert("old", kFacePlain);
 
-    OpenDebugWindow(context, trace);
+    OpenDebugText(trace);
 
     EXPECT_TRUE(trace.windowExists);
-    EXPECT_TRUE(trace.windowRequested);
     EXPECT_TRUE(trace.text.empty());
     EXPECT_TRUE(trace.switches.arguments && trace.switches.results && trace.switches.errors &&
                 trace.switches.messages)
@@ -107,22 +171,18 @@ TEST(TraceWindowText, OpeningClearsTextAndSetsTheFourMainSwitches) {
     EXPECT_EQ(trace.severityThreshold, 5) << "the threshold outlives the window";
 
     AppendTraceText(trace, "kept", kFacePlain, false);
-    OpenDebugWindow(context, trace);
-    EXPECT_EQ(trace.text.chars(), "kept") << "command 94 on an open window changes nothing";
-
-    CloseDebugWindow(trace);
+    CloseDebugText(trace);
     EXPECT_FALSE(trace.windowExists);
-    EXPECT_FALSE(trace.windowRequested);
     EXPECT_TRUE(trace.text.empty());
 }
 
 TEST(TraceWindowText, AnOldHostOnlyRequestsTheWindow) {
     PluginContext context;
     context.hostVersion = 0x0400;
-    TraceState trace;
-    OpenDebugWindow(context, trace);
-    EXPECT_TRUE(trace.windowRequested);
-    EXPECT_FALSE(trace.windowExists) << "hosts below 0x0500 cannot run the window's process";
+    OpenDebugWindow(context);
+    EXPECT_TRUE(context.trace.windowRequested);
+    EXPECT_FALSE(context.trace.screen.running) << "hosts below 0x0500 cannot run the window's process";
+    EXPECT_FALSE(context.trace.windowExists);
 }
 
 // ---- the log file ----------------------------------------------------------------
@@ -182,11 +242,9 @@ TEST_F(TraceLog, ReplacesATextFileAndAsksBeforeReplacingAnotherType) {
 }
 
 TEST_F(TraceLog, ClosingTheWindowStopsLogging) {
-    PluginContext context;
-    context.hostVersion = 0x0700;
-    OpenDebugWindow(context, trace_);
+    OpenDebugText(trace_);
     ASSERT_EQ(StartTraceLog(trace_, path_, false), LogStart::Started);
-    CloseDebugWindow(trace_);
+    CloseDebugText(trace_);
     EXPECT_FALSE(IsTraceLogging(trace_));
 }
 

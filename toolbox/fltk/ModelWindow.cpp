@@ -344,7 +344,8 @@ void ModelWindow::SyncControls() {
             else choice->value(-1);
         } else if (auto* bar = dynamic_cast<Fl_Scrollbar*>(widget)) {
             bar->type(b.height() >= b.width() ? FL_VERTICAL : FL_HORIZONTAL);
-            bar->bounds(c->min, std::max(c->min, c->max));
+            // An empty range shows the thumb at the start (FLTK would centre it).
+            bar->bounds(c->min, std::max<int>(c->min + 1, c->max));
             bar->value(c->value);
             bar->linesize(1);
         } else if (auto* button = dynamic_cast<Fl_Button*>(widget)) {

@@ -25,8 +25,8 @@ std::size_t RunAt(const TERecord& te, std::int64_t abs) {
     return it == te.runs.begin() ? 0 : static_cast<std::size_t>(it - te.runs.begin() - 1);
 }
 
-std::int16_t Width(TERecord& te, const TextStyle& style, char c) {
-    if (c == kLF || c == kCR) return 0;
+// The widths of the 256 characters in a style, measured once per text area.
+const std::array<std::int16_t, 256>& WidthTable(TERecord& te, const TextStyle& style) {
     auto key = std::make_tuple(style.font, style.size, style.face);
     auto it = te.widths.find(key);
     if (it == te.widths.end()) {
@@ -37,7 +37,12 @@ std::int16_t Width(TERecord& te, const TextStyle& style, char c) {
         }
         it = te.widths.emplace(key, table).first;
     }
-    return it->second[static_cast<unsigned char>(c)];
+    return it->second;
+}
+
+std::int16_t Width(const std::array<std::int16_t, 256>& table, char c) {
+    if (c == kLF || c == kCR) return 0;
+    return table[static_cast<unsigned char>(c)];
 }
 
 void NoteStyle(TERecord& te, const TextStyle& style) {
@@ -53,12 +58,13 @@ std::int64_t LineEnd(TERecord& te, std::int64_t start) {
     int used = 0;
     std::int64_t lastBreak = -1;
     std::size_t run = RunAt(te, start);
+    const std::array<std::int16_t, 256>* widths = &WidthTable(te, te.runs[run].style);
     for (std::int64_t p = start; p < end; ++p) {
-        while (run + 1 < te.runs.size() && te.runs[run + 1].start <= p) ++run;
+        while (run + 1 < te.runs.size() && te.runs[run + 1].start <= p) widths = &WidthTable(te, te.runs[++run].style);
         ++te.work;
         const char c = At(te, p);
         if (c == kCR) return p + 1;
-        used += Width(te, te.runs[run].style, c);
+        used += Width(*widths, c);
         if (used > width && p > start) {
             if (c == kSpace) return p + 1;  // a blank at the edge stays on the line
             return lastBreak > start ? lastBreak : p;
@@ -154,7 +160,8 @@ void InsertAt(TERecord& te, std::int32_t at, std::string_view text, const TextSt
     // Lines: shift the later starts, re-wrap from the line of the insertion.
     std::size_t line = te.lineStarts.empty() ? 0 : LineIndexOf(te, abs);
     for (std::size_t i = line + 1; i < te.lineStarts.size(); ++i) te.lineStarts[i] += n, ++te.work;
-    if (line > 0) --line;  // a word may move back to the line before
+    // A word may move back to the line before, unless that one ends with a carriage return.
+    if (line > 0 && At(te, te.lineStarts[line] - 1) != kCR) --line;
     Rewrap(te, line, !atEnd);
 }
 
@@ -461,7 +468,7 @@ Point TEGetPoint(std::int32_t offset, TEHandle te) {
     const std::int32_t line = TEGetLineOf(offset, te);
     int h = te->dest.left;
     for (std::int32_t p = TEGetLineStart(line, te); p < offset && p < TEGetTextLength(te); ++p)
-        h += Width(*te, TEGetStyleAt(p, te), te->text[static_cast<std::size_t>(p)]);
+        h += Width(WidthTable(*te, TEGetStyleAt(p, te)), te->text[static_cast<std::size_t>(p)]);
     return Point{static_cast<std::int16_t>(te->dest.top + line * te->lineHeight + te->ascent), static_cast<std::int16_t>(h)};
 }
 
@@ -476,7 +483,7 @@ std::int32_t TEGetOffset(Point where, TEHandle te) {
     for (std::int32_t p = start; p < end; ++p) {
         const char c = te->text[static_cast<std::size_t>(p)];
         if (c == kCR) return p;
-        const int w = Width(*te, TEGetStyleAt(p, te), c);
+        const int w = Width(WidthTable(*te, TEGetStyleAt(p, te)), c);
         if (where.h < h + w / 2) return p;
         h += w;
     }
@@ -505,7 +512,7 @@ void ForEachVisibleSegment(const TERecord& te, const TextSegmentSink& sink) {
             }
             const TextStyle& style = te.runs[run].style;
             if (!piece.empty()) sink(piece, style, Point{static_cast<std::int16_t>(top + te.ascent), static_cast<std::int16_t>(h)});
-            for (char c : piece) h += Width(t, style, c);
+            for (char c : piece) h += Width(WidthTable(t, style), c);
             p = runEnd;
         }
     }
