@@ -11,6 +11,7 @@
 #include "Options.h"
 #include "Plugin.h"
 #include "Processes.h"
+#include "UiScriptHost.h"
 #include "Variables.h"
 
 struct lua_State;
@@ -24,6 +25,7 @@ struct Host {
     Methods methods;
     std::unique_ptr<Processes> processes;
     std::unique_ptr<Plugin> plugin;
+    std::unique_ptr<UiScriptHost> uiScript;  // plays host.ui handlers in modal loops
     lua_State* lua = nullptr;
 
     bool realIs10Bytes() const { return options.realSize == 10; }

@@ -14,8 +14,10 @@
 #include "HostServices.h"
 #include "LuaBindings.h"
 #include "LuaSupport.h"
+#include "UiBindings.h"
 #include "toolbox/Files.h"
 #include "toolbox/Resources.h"
+#include "toolbox/Ui.h"
 
 namespace kivohost {
 namespace {
@@ -107,14 +109,18 @@ int Run(int argc, char** argv) {
     luaL_openlibs(L);
     host.lua = L;
     host.processes = std::make_unique<Processes>(L);
+    host.uiScript = std::make_unique<UiScriptHost>(*host.processes);
+    tb::ui::SetScriptHost(host.uiScript.get());
     RegisterHostLibrary(L, host);
+    RegisterUiLibrary(L, host);
     RegisterCommands(L, host);
     SetScriptArgs(L, argv[0], host.options);
 
     host.plugin->Initialise(&HostEntryPoint);
-    const bool ok = RunScript(L, host.options);
+    const bool ran = RunScript(L, host.options);
     const bool allStopped = host.processes->StopAll(kStopRounds);
     host.plugin->Shutdown();
+    const bool ok = ran && !host.uiScript->Failed();
     std::fflush(stdout);
     std::fflush(stderr);
     if (!allStopped) {
@@ -122,6 +128,9 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "kivohost: warning: a host process did not stop\n");
         std::_Exit(ok ? kExitOk : kExitScriptError);
     }
+    tb::ui::Reset();
+    tb::ui::SetScriptHost(nullptr);
+    host.uiScript.reset();
     host.processes.reset();
     lua_close(L);
     host.lua = nullptr;

@@ -11,6 +11,10 @@
 #include "kivo/HostAbi.h"
 #include "plugin/core/CommandTable.h"
 #include "toolbox/Alerts.h"
+#include "toolbox/Dialogs.h"
+#include "toolbox/Printing.h"
+#include "toolbox/StandardFile.h"
+#include "toolbox/TextEdit.h"
 #include "toolbox/Memory.h"
 
 namespace {
@@ -38,6 +42,12 @@ enum ProbeOp : std::int32_t {
     kEntryIsSet = 218,    // → 1 while a host entry is kept
     kShowAlert = 219,     // id, four parameter texts → the item hit
     kProcessMethod = 220, // method number the process calls on every pass (0: none)
+    kRunDialog = 221,     // asked number, template number → the item that ended it (1 or 2)
+    kStartWindow = 222,   // → process number of a process running the probe window
+    kBeep = 223,          // sounds the beep
+    kFileDialog = 224,    // 0 open (text files) or 1 save → length of the chosen path, 0 when cancelled
+    kPrintText = 225,     // prints a page with a text
+    kWindowState = 226,   // which (0 menu choices seen, 1 window open) → value
 };
 
 constexpr int kBlockArea = 0;
@@ -96,6 +106,117 @@ void ProbeProcess() {
     std::array<std::uint8_t, abi::kHostBlockSize> block{};
     CallHost(abi::HostService::EndProcess, block.data());
     ++gProcess.ended;
+}
+
+// ---- dialogs and a window, as the plug-in's toolkit runs them -------------------
+bool ProbeFilter(tb::DialogPtr dialog, tb::EventRecord* event, std::int16_t* item) {
+    if (event->what != tb::keyDown) return false;
+    const char key = static_cast<char>(event->message & tb::charCodeMask);
+    const bool cancel = key == '.' && (event->modifiers & tb::cmdKey) != 0;
+    if (key != tb::kReturnChar && !cancel) return false;
+    const std::int16_t button = cancel ? 2 : 1;
+    if (tb::GetControlHilite(tb::GetDialogItemControl(dialog, button)) == tb::kControlInactive) {
+        event->what = tb::nullEvent;
+        return false;
+    }
+    *item = button;
+    return true;
+}
+
+// Runs a dialog until item 1 or 2: check boxes toggle, radio buttons turn on.
+std::int32_t RunDialog(std::int16_t asked, std::int16_t templateId) {
+    tb::DialogPtr d = tb::GetNewDialog(templateId, tb::kInFront, asked);
+    if (d == nullptr) return -1;
+    tb::SetDialogItemMasked(d, 6, true);
+    tb::ShowWindow(d);
+    std::int16_t item = 0;
+    do {
+        tb::ModalDialog(ProbeFilter, &item);
+        std::int16_t kind = 0;
+        tb::ControlHandle control = nullptr;
+        tb::GetDialogItem(d, item, &kind, &control, nullptr);
+        if ((kind & 0x7F) == (tb::ctrlItem | tb::chkCtrl)) tb::SetControlValue(control, 1 - tb::GetControlValue(control));
+        if ((kind & 0x7F) == (tb::ctrlItem | tb::radCtrl)) tb::SetControlValue(control, 1);
+    } while (item != 1 && item != 2);
+    tb::DisposeDialog(d);
+    return item;
+}
+
+struct WindowCounters {
+    int choices = 0;
+    bool open = false;
+} gWindow;
+
+void WindowProcess() {
+    tb::Handle bar = tb::GetNewMBar(610);
+    tb::SetMenuBar(bar);
+    tb::WindowPtr w = tb::NewWindow(tb::Rect{60, 40, 300, 440}, "Probe window", true, tb::zoomDocProc, tb::kInFront, true, 0);
+    tb::SetPort(w);
+    tb::TEHandle te = tb::TEStyleNew(tb::Rect{0, 0, 240, 400}, tb::Rect{0, 0, 240, 400});
+    gWindow.open = true;
+    std::array<std::uint8_t, abi::kHostBlockSize> block{};
+    bool running = true;
+    while (running) {
+        block.fill(0);
+        CallHost(abi::HostService::Yield, block.data());
+        tb::EventRecord event;
+        tb::WaitNextEvent(tb::everyEvent, &event, 60);
+        block.fill(0);
+        CallHost(abi::HostService::CheckStop, block.data());
+        if (abi::Get32(block.data() + abi::hb::Result2) == abi::kCheckStopStop) break;
+        if (event.what == tb::updateEvt) {
+            tb::BeginUpdate(w);
+            tb::EndUpdate(w);
+        }
+        if (event.what != tb::mouseDown) continue;
+        tb::WindowPtr where = nullptr;
+        const std::int16_t part = tb::FindWindow(event.where, &where);
+        if (part == tb::inGoAway && tb::TrackGoAway(w, event.where)) running = false;
+        if (part != tb::inMenuBar) continue;
+        const std::int32_t choice = tb::MenuSelect(event.where);
+        if (choice == 0) continue;
+        ++gWindow.choices;
+        tb::TEInsert("menu " + std::to_string(tb::MenuIdOf(choice)) + " item " + std::to_string(tb::MenuItemOf(choice)) + "\r", te);
+        if (choice == ((601 << 16) | 3)) running = false;
+        if (choice == ((602 << 16) | 2)) tb::TEInsert("dialog " + std::to_string(RunDialog(500, 500)) + "\r", te);
+    }
+    tb::TEDispose(te);
+    tb::DisposeWindow(w);
+    tb::DisposeHandle(bar);
+    gWindow.open = false;
+    block.fill(0);
+    CallHost(abi::HostService::EndProcess, block.data());
+}
+
+std::int32_t StartWindow() {
+    std::array<std::uint8_t, abi::kHostBlockSize> block{};
+    abi::Put32(block.data() + abi::hb::Pointer, static_cast<std::int32_t>(tb::RefFromAddress(reinterpret_cast<void*>(&WindowProcess))));
+    CallHost(abi::HostService::StartProcess, block.data());
+    return abi::Get32(block.data() + abi::hb::Result);
+}
+
+std::int32_t FileDialog(std::int32_t kind) {
+    tb::StandardFileReply reply;
+    if (kind == 0) {
+        const tb::ResType text[] = {tb::FourCC("TEXT")};
+        tb::StandardGetFile("Open a text", text, &reply);
+    } else {
+        tb::StandardPutFile("Save as", "log.txt", tb::FourCC("TEXT"), &reply);
+    }
+    return reply.sfGood ? static_cast<std::int32_t>(reply.path.size()) : 0;
+}
+
+void PrintText(const std::string& text) {
+    tb::THPrint print = tb::NewPrintRecord();
+    if (tb::PrJobDialog(print)) {
+        tb::TPPrPort port = tb::PrOpenDoc(print);
+        tb::PrOpenPage(port);
+        tb::MoveTo(20, 30);
+        tb::DrawString(text);
+        tb::PrClosePage(port);
+        tb::PrCloseDoc(port);
+    }
+    tb::DisposeHandle(print);
 }
 
 std::int32_t Int(void* p) { return p ? abi::Get32(static_cast<std::uint8_t*>(p)) : 0; }
@@ -171,6 +292,12 @@ std::int32_t ProbeOperation(std::int32_t op, void** params) {
         case kShowAlert:
             tb::ParamText(PStr(params[1]), PStr(params[2]), PStr(params[3]), PStr(params[4]));
             return tb::Alert(static_cast<std::int16_t>(Int(params[0])));
+        case kRunDialog: return RunDialog(static_cast<std::int16_t>(Int(params[0])), static_cast<std::int16_t>(Int(params[1])));
+        case kStartWindow: return StartWindow();
+        case kBeep: tb::SysBeep(1); return 0;
+        case kFileDialog: return FileDialog(Int(params[0]));
+        case kPrintText: PrintText(PStr(params[0])); return 0;
+        case kWindowState: return Int(params[0]) == 0 ? gWindow.choices : gWindow.open;
         default: return 0;
     }
 }
@@ -292,6 +419,6 @@ extern "C" __attribute__((visibility("default"))) void KivoPack(std::int32_t sel
     }
     auto* slot = static_cast<abi::ResultSlot*>(result);
     if (const kivo::CommandSpec* command = kivo::FindCommand(selector)) { RunCommand(*command, params, slot); return; }
-    if (selector >= kPutInt && selector <= kProcessMethod) slot->number = ProbeOperation(selector, params);
+    if (selector >= kPutInt && selector <= kWindowState) slot->number = ProbeOperation(selector, params);
     // Any other selector: no effect, the result slot is untouched.
 }

@@ -290,4 +290,26 @@ std::int16_t DeleteFile(const std::string& name) {
     return noErr;
 }
 
+namespace {
+std::vector<std::string>& FolderRefs() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+}  // namespace
+
+FolderRef FolderRefForPath(const std::string& folder) {
+    auto& folders = FolderRefs();
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        if (folders[i] == folder) return static_cast<FolderRef>(i + 1);
+    if (folders.size() >= 0x7FFF) return 0;
+    folders.push_back(folder);
+    return static_cast<FolderRef>(folders.size());
+}
+
+std::string FolderPathOfRef(FolderRef ref) {
+    const auto& folders = FolderRefs();
+    if (ref < 1 || static_cast<std::size_t>(ref) > folders.size()) return {};
+    return folders[static_cast<std::size_t>(ref - 1)];
+}
+
 }  // namespace tb

@@ -26,6 +26,13 @@ elseif mode == "db_read" then
   host["goto"]("Kept", host.selection("Kept")[1])
   P.eq(host.field("[Kept]Word"), "gr\u{fc}n", "alpha value")
   P.eq(host.field("[Kept]When"), "2001-09-30", "date value")
+elseif mode == "prefs" then
+  -- HostGetFolderRef names the --prefs folder, made when missing.
+  os.execute("rm -rf '" .. arg[2] .. "'")
+  P.clear(P.BLOCK)
+  P.eq(P.call(P.svc.GetFolderRef), 0, "HostGetFolderRef error word")
+  P.eq(P.i16(P.BLOCK, P.hb.Result) > 0, true, "a folder reference")
+  P.eq(os.rename(arg[2], arg[2]), true, "the folder was made")
 elseif mode == "error" then
   local function deeper() error("deliberate failure") end
   deeper()

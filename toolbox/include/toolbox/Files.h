@@ -47,6 +47,13 @@ std::string FolderRefPath(FolderRef ref);
 // Every call above that takes a path (and the resource files') resolves it so.
 std::string ResolvePath(const std::string& path);
 
+// Folder references: a small number standing for a folder, as a host
+// hands one to the plug-in (HostGetFolderRef). The same folder always gets
+// the same reference; 0 never names one.
+using FolderRef = std::int16_t;
+FolderRef FolderRefForPath(const std::string& folder);
+std::string FolderPathOfRef(FolderRef ref);        // empty for an unknown reference
+
 namespace testing {
 // Keep type and creator in the sidecar file even where extended attributes work.
 void ForceFinderInfoSidecar(bool on);

@@ -3,7 +3,9 @@
 // measures and scrolling. Built so that appending at the end and deleting
 // from the start cost in proportion to what is appended or deleted (the
 // trace window appends all the time to a text it keeps under a limit).
-// Line breaks are carriage returns (13); a line feed (10) takes no room.
+// Line breaks are carriage returns (13); a line feed (10) takes no room but,
+// like any other character, belongs to the line it is on (after a return:
+// the next one).
 #pragma once
 
 #include <cstdint>

@@ -239,6 +239,7 @@ void Reset() {
     m.queue.clear();
     m.fileAnswers.clear();
     m.menuBar = MenuBarState{};
+    m.loadedMenus.clear();
     m.currentPort = nullptr;
 }
 

@@ -1,0 +1,135 @@
+// Styled text areas: lines and wrapping, a final carriage return, styles
+// kept per run, keys and the clipboard, and the cost of appending at the end
+// and deleting from the front (proportional to what changes, not the text).
+#include <string>
+
+#include "UiFixture.h"
+#include "toolbox/Scrap.h"
+#include "toolbox/TextEdit.h"
+#include "toolbox/Windows.h"
+#include "ui/TextArea.h"
+
+namespace {
+
+class UiText : public UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        window = tb::NewWindow(tb::Rect{40, 40, 340, 440}, "Text", true, tb::documentProc, tb::kInFront, true, 0);
+        tb::SetPort(window);
+        tb::TextFont(tb::geneva);
+        tb::TextSize(9);
+        // Headless: size 9 is 6 pixels a character; 60 characters a line.
+        te = tb::TEStyleNew(tb::Rect{0, 0, 300, 360}, tb::Rect{0, 0, 300, 360});
+    }
+    void TearDown() override {
+        tb::TEDispose(te);
+        UiTest::TearDown();
+    }
+    tb::WindowPtr window = nullptr;
+    tb::TEHandle te = nullptr;
+};
+
+TEST_F(UiText, LinesEndAtCarriageReturnsAndWrapAtBlanks) {
+    struct Case { const char* text; std::int32_t lines; };
+    const Case cases[] = {
+        {"", 0},
+        {"one", 1},
+        {"one\r", 1},         // a final carriage return starts no counted line
+        {"one\rtwo", 2},
+        {"one\r\ntwo\r\n", 3},  // the line feed after the last return begins a line
+        {"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii jjjj kkkk llll mmmm", 2},  // 64 characters wrap once
+    };
+    for (const Case& c : cases) {
+        tb::TESetText(c.text, te);
+        EXPECT_EQ(tb::TEGetLineCount(te), c.lines) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(tb::TEGetLineStart(1, te), 60) << "the word that does not fit starts the next line";
+    EXPECT_EQ(tb::TEGetLineHeight(te), 11);
+}
+
+TEST_F(UiText, StylesFollowTheInsertedText) {
+    tb::TESetText("", te);
+    tb::TextStyle plain = tb::TEGetStyleAt(0, te);
+    tb::TextStyle bold = plain;
+    bold.face = tb::bold;
+    tb::TEStyleInsert("plain ", plain, te);
+    tb::TEStyleInsert("bold", bold, te);
+    tb::TEStyleInsert(" again", plain, te);
+    EXPECT_EQ(tb::TEGetText(te), "plain bold again");
+    EXPECT_EQ(tb::TEGetStyleAt(2, te).face, tb::normal);
+    EXPECT_EQ(tb::TEGetStyleAt(7, te).face, tb::bold);
+    EXPECT_EQ(tb::TEGetStyleAt(12, te).face, tb::normal);
+    tb::TEDeleteRange(0, 8, te);
+    EXPECT_EQ(tb::TEGetText(te), "ld again");
+    EXPECT_EQ(tb::TEGetStyleAt(0, te).face, tb::bold);
+    EXPECT_EQ(tb::TEGetStyleAt(3, te).face, tb::normal);
+}
+
+TEST_F(UiText, KeysSelectionAndClipboard) {
+    tb::TESetText("hello world", te);
+    tb::TESetSelect(0, 5, te);
+    tb::TECut(te);
+    EXPECT_EQ(tb::GetScrapText(), "hello");
+    tb::TEKey('H', te);
+    tb::TEKey('i', te);
+    tb::TEKey(tb::kReturnChar, te);
+    EXPECT_EQ(tb::TEGetText(te), "Hi\r world");
+    tb::TEKey(tb::kBackspaceChar, te);
+    tb::TESetSelect(100, 100, te);
+    tb::TEPaste(te);
+    EXPECT_EQ(tb::TEGetText(te), "Hi worldhello");
+    EXPECT_EQ(tb::TEGetSelStart(te), 13);
+}
+
+TEST_F(UiText, AppendingAndDeletingFromTheFrontCostWhatChanges) {
+    // Grows a trace-like text to `size` characters, then measures one append
+    // and one front deletion of 100 characters each.
+    auto cost = [&](std::size_t size) {
+        tb::TESetText("", te);
+        std::string line(40, 'x');
+        line += "\r\n";
+        while (static_cast<std::size_t>(tb::TEGetTextLength(te)) < size) {
+            tb::TESetSelect(tb::TEGetTextLength(te), tb::TEGetTextLength(te), te);
+            tb::TEInsert(line, te);
+        }
+        const std::uint64_t before = tb::testing::TextAreaWork(te);
+        tb::TESetSelect(tb::TEGetTextLength(te), tb::TEGetTextLength(te), te);
+        tb::TEInsert(std::string(98, 'y') + "\r\n", te);
+        tb::TEDeleteRange(0, 100, te);
+        return tb::testing::TextAreaWork(te) - before;
+    };
+    const std::uint64_t small = cost(3000);
+    const std::uint64_t large = cost(30000);
+    EXPECT_LT(large, 1000u) << "the work is in the hundreds of characters changed";
+    EXPECT_LT(large, small * 2 + 50) << "a ten times longer text costs about the same";
+}
+
+TEST_F(UiText, FrontDeletionKeepsLinesRight) {
+    std::string text;
+    for (int i = 0; i < 50; ++i) text += "line " + std::to_string(i) + "\r\n";
+    tb::TESetText(text, te);
+    EXPECT_EQ(tb::TEGetLineCount(te), 51) << "50 lines and the final line feed's";
+    tb::TEDeleteRange(0, 3, te);  // in the middle of the first line
+    EXPECT_EQ(tb::TEGetLineCount(te), 51);
+    tb::TEDeleteRange(0, static_cast<std::int32_t>(std::string("e 0\r\nline 1\r\n").size()), te);
+    EXPECT_EQ(tb::TEGetLineCount(te), 49);
+    EXPECT_EQ(tb::TEGetText(te).substr(0, 7), "line 2\r");
+    EXPECT_EQ(tb::TEGetLineStart(1, te), 7) << "the next line starts with the line feed";
+    tb::TECalText(te);
+    EXPECT_EQ(tb::TEGetLineCount(te), 49) << "the same as wrapping everything anew";
+}
+
+TEST_F(UiText, ScrollingToTheEnd) {
+    std::string text;
+    for (int i = 0; i < 100; ++i) text += "line\r";
+    tb::TESetText(text, te);
+    EXPECT_FALSE(tb::ui::ScrolledToEnd(window));
+    const std::int32_t overflow = tb::TEGetLineCount(te) * tb::TEGetLineHeight(te) - 300;
+    tb::TEPinScroll(0, static_cast<std::int16_t>(-overflow - 500), te);
+    EXPECT_EQ(tb::TEGetDestRect(te).top, -overflow) << "pinned at the end";
+    EXPECT_TRUE(tb::ui::ScrolledToEnd(window));
+    EXPECT_EQ(tb::ui::WindowText(window), text);
+}
+
+}  // namespace
