@@ -18,7 +18,6 @@ struct Options {
     std::int16_t hostVersion = 0x0700;
     int realSize = 8;       // 8 or 10
     std::string uiRequested = "auto";
-    std::string prefs;      // the folder HostGetFolderRef names (created when first asked for)
     UiDriver ui = UiDriver::Headless;
     std::string prefs;      // the folder HostGetFolderRef names (made when missing)
     std::string script;
