@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "Host.h"
@@ -321,12 +322,15 @@ std::int16_t StartProcess(Host& host, std::uint8_t* block) {
     return number != 0 ? kOk : kFailed;
 }
 
-// HostGetFolderRef: the preferences folder (--prefs), made when missing;
-// an error when it cannot be made.
-std::int16_t GetFolderRef(const Host& host, std::uint8_t* block) {
-    const tb::FolderRef folder = tb::OpenFolderRef(host.options.prefs);
-    if (folder == 0) return kFailed;
-    abi::Put16(block + hb::Result, folder);
+// The --prefs folder as a folder reference, the folder created when missing.
+std::int16_t GetFolderRef(Host& host, std::uint8_t* block) {
+    std::error_code ec;
+    std::filesystem::create_directories(host.options.prefs, ec);
+    if (ec || !std::filesystem::is_directory(host.options.prefs, ec)) return kFailed;
+    const std::string folder = std::filesystem::absolute(host.options.prefs, ec).lexically_normal().string();
+    const tb::FolderRef ref = tb::FolderRefForPath(folder);
+    if (ref == 0) return kFailed;
+    abi::Put32(block + hb::Result, ref);
     return kOk;
 }
 

@@ -13,4 +13,5 @@ void HostEntryPoint(std::int32_t negatedService, std::uint8_t* block);
 // One service by number; returns the error word (0 = success).
 std::int16_t PerformService(Host& host, std::int32_t service, std::uint8_t* block);
 
+
 }  // namespace kivohost

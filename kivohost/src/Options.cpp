@@ -33,13 +33,13 @@ std::optional<long> ParseNumber(std::string_view text) {
     return value;
 }
 
-// $XDG_CONFIG_HOME/kivohost, else ~/.config/kivohost; empty without either.
+// $XDG_CONFIG_HOME/kivohost, else ~/.config/kivohost, else ./kivohost-prefs.
 std::string DefaultPrefsFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config != nullptr && *config == '/') return std::string(config) + "/kivohost";
     const char* home = std::getenv("HOME");
     if (home != nullptr && *home != '\0') return std::string(home) + "/.config/kivohost";
-    return {};
+    return "kivohost-prefs";
 }
 
 }  // namespace
@@ -86,13 +86,13 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const s
         } else if (name == "--real-size") {
             if (value != "8" && value != "10") return fail("--real-size wants 8 or 10, not '" + value + "'");
             options.realSize = value == "8" ? 8 : 10;
+        } else if (name == "--prefs") {
+            if (value.empty()) return fail("--prefs wants a folder");
+            options.prefs = value;
         } else if (name == "--ui") {
             if (value != "auto" && value != "window" && value != "headless")
                 return fail("--ui wants auto, window or headless, not '" + value + "'");
             options.uiRequested = value;
-        } else if (name == "--prefs") {
-            if (value.empty()) return fail("--prefs wants a folder");
-            options.prefs = value;
         } else {
             return fail("unknown option " + name);
         }

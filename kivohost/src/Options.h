@@ -18,8 +18,8 @@ struct Options {
     std::int16_t hostVersion = 0x0700;
     int realSize = 8;       // 8 or 10
     std::string uiRequested = "auto";
+    std::string prefs;      // the folder HostGetFolderRef names (created when first asked for)
     UiDriver ui = UiDriver::Headless;
-    std::string prefs;      // the folder HostGetFolderRef names (made when missing)
     std::string script;
     std::vector<std::string> scriptArgs;
 };
@@ -31,8 +31,7 @@ struct ParsedCommandLine {
 };
 
 // `exeDir` is the folder of the kivohost executable (for the defaults);
-// `display` the value of DISPLAY (for --ui auto), nullptr when unset. The
-// default of --prefs comes from XDG_CONFIG_HOME or HOME.
+// `display` the value of DISPLAY (for --ui auto), nullptr when unset.
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& exeDir,
                                    const char* display);
 

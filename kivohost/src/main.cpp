@@ -18,6 +18,7 @@
 #include "toolbox/Files.h"
 #include "toolbox/Resources.h"
 #include "toolbox/Ui.h"
+#include "WindowDriver.h"
 
 namespace kivohost {
 namespace {
@@ -109,6 +110,7 @@ int Run(int argc, char** argv) {
     luaL_openlibs(L);
     host.lua = L;
     host.processes = std::make_unique<Processes>(L);
+    if (host.options.ui == UiDriver::Window) tb::ui::InstallDriver(tb::fltk::MakeWindowDriver());
     host.uiScript = std::make_unique<UiScriptHost>(*host.processes);
     tb::ui::SetScriptHost(host.uiScript.get());
     RegisterHostLibrary(L, host);

@@ -22,6 +22,7 @@
 #include "plugin/link/LinkDocumentCommands.h"
 #include "plugin/link/MessageWindowCommands.h"
 #include "plugin/link/StructureCommands.h"
+#include "plugin/ui/LoginDialog.h"
 #include "plugin/ui/TraceCommands.h"
 
 namespace kivo {
@@ -36,6 +37,7 @@ struct HandlerRow {
 constexpr std::array kHandlers = {
     HandlerRow{1, SetErrorMethodCommand},
     HandlerRow{2, SetMessageMethodCommand},
+    HandlerRow{3, LoginDialogCommand},
     HandlerRow{4, LoginCommand},
     HandlerRow{5, OpenCommand},
     HandlerRow{6, CmdCommand},
@@ -153,8 +155,8 @@ constexpr std::array kHandlers = {
 };
 
 // Commands whose handlers are not built yet: dispatch does nothing for them.
-constexpr std::array<std::int16_t, 4> kUnbuiltSelectors = {
-    3, 65, 85, 86,
+constexpr std::array<std::int16_t, 3> kUnbuiltSelectors = {
+    65, 85, 86,
 };
 
 constexpr bool HandlersSorted() {

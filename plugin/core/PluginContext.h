@@ -60,6 +60,7 @@ struct PluginContext {
     tb::Handle methodCallBlock = tb::kNullHandle;  // 1820 bytes, HostVersion >= 0x0500
     TraceState trace;  // the trace and the debug window's text
     MessageWindowState messageWindow;  // the "Msgs DBLib" window
+    bool passwordNotRememberedSaid = false;  // the login dialog told the user once
     DbFunctionTable* db = nullptr;  // valid while state == LibraryLoaded
     std::shared_ptr<DbFunctionTable> dbStorage;  // owns *db once a load has resolved names
     std::array<void*, 5> libraryFiles{};  // the client library's files, items 1..5 of list 13269

@@ -20,8 +20,7 @@
 #include "plugin/link/StructureChoice.h"
 #include "plugin/link/StructureHostFields.h"
 #include "plugin/link/StructureStatements.h"
-#include "toolbox/Alerts.h"
-#include "toolbox/Resources.h"
+#include "plugin/ui/ToolkitAlerts.h"
 
 namespace kivo {
 
@@ -29,19 +28,6 @@ namespace {
 
 inline constexpr int kTypeColumn = 1;
 inline constexpr char kUserTableType = 'U';
-inline constexpr std::int16_t kFirstButton = 1;
-
-// The information alert with item `message` of its list; the user dismisses it.
-void ShowMessageAlert(std::int16_t message) {
-    tb::ParamText(tb::GetIndString(kStrInformationTexts, message), "", "", "");
-    tb::Alert(kAlertInformation);
-}
-
-// The question alert with item `message` of its list; true for the first button.
-bool AskConfirmation(std::int16_t message) {
-    tb::ParamText(tb::GetIndString(kStrQuestions, message), "", "", "");
-    return tb::CautionAlert(kAlertQuestion) == kFirstButton;
-}
 
 // RunBatch, then whatever the statement left pending is discarded. True on failure.
 bool RunStatement(PluginContext& context, DBPROCESS* dbproc, std::string_view text) {

@@ -27,12 +27,7 @@ enum class ReplaceAnswer : std::int32_t {
     NotATable = -3,  // a view or another object has the name
 };
 
-// Alerts of the replace path: information 13257 with list 13258, question
-// 13258 with list 13259; item 1 of each.
-inline constexpr std::int16_t kAlertInformation = 13257;
-inline constexpr std::int16_t kAlertQuestion = 13258;
-inline constexpr std::int16_t kStrInformationTexts = 13258;
-inline constexpr std::int16_t kStrQuestions = 13259;
+// Texts of the replace path's alerts (ToolkitAlerts.h): item 1 of each list.
 inline constexpr std::int16_t kMessageNotATable = 1;
 inline constexpr std::int16_t kQuestionReplaceTable = 1;
 

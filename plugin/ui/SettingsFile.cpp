@@ -20,7 +20,7 @@ std::string HostSettingsFolder(const PluginContext& context) {
     HostBlock block;
     CallHost(context, abi::HostService::GetFolderRef, block);
     if (block.error() != 0) return {};
-    return tb::FolderRefPath(abi::Get16(block.data() + abi::hb::Result));
+    return tb::FolderPathOfRef(abi::Get16(block.data() + abi::hb::Result));
 }
 
 // The length-prefixed form of `text`, cut to 255 characters.

@@ -12,6 +12,7 @@
 #include "plugin/core/CommandTable.h"
 #include "toolbox/Alerts.h"
 #include "toolbox/Dialogs.h"
+#include "toolbox/Lists.h"
 #include "toolbox/Printing.h"
 #include "toolbox/StandardFile.h"
 #include "toolbox/TextEdit.h"
@@ -123,15 +124,47 @@ bool ProbeFilter(tb::DialogPtr dialog, tb::EventRecord* event, std::int16_t* ite
     return true;
 }
 
-// Runs a dialog until item 1 or 2: check boxes toggle, radio buttons turn on.
+constexpr std::int16_t kListItem = 9;
+
+void FrameItem(tb::DialogPtr dialog, std::int16_t item) {
+    tb::Rect box;
+    tb::GetDialogItem(dialog, item, nullptr, nullptr, &box);
+    tb::FrameRect(box);
+}
+
+// A list of three rows in item 9 (the standard cell drawing), framed.
+tb::ListHandle MakeList(tb::DialogPtr d) {
+    tb::Rect box;
+    tb::GetDialogItem(d, kListItem, nullptr, nullptr, &box);
+    tb::InsetRect(&box, 1, 1);
+    box.right = static_cast<std::int16_t>(box.right - 16);
+    tb::ListHandle list = tb::LNew(box, 0, 1, tb::Point{}, 0, d, true, false, false, true);
+    tb::LSetSelFlags(tb::lOnlyOne, list);
+    const char* rows[] = {"alpha", "beta", "gamma"};
+    tb::LAddRow(3, 0, list);
+    for (std::int16_t r = 0; r < 3; ++r)
+        tb::LSetCell(rows[r], static_cast<std::int16_t>(std::strlen(rows[r])), tb::Cell{r, 0}, list);
+    tb::SetUserItemProc(d, kListItem, FrameItem);
+    return list;
+}
+
+// Runs a dialog until item 1 or 2: check boxes toggle, radio buttons turn
+// on, a double click in the list ends it with item 1.
 std::int32_t RunDialog(std::int16_t asked, std::int16_t templateId) {
     tb::DialogPtr d = tb::GetNewDialog(templateId, tb::kInFront, asked);
     if (d == nullptr) return -1;
     tb::SetDialogItemMasked(d, 6, true);
+    tb::SetPort(d);
+    tb::ListHandle list = MakeList(d);
     tb::ShowWindow(d);
     std::int16_t item = 0;
     do {
         tb::ModalDialog(ProbeFilter, &item);
+        if (item == kListItem) {
+            tb::Point where = tb::LastDialogEvent().where;
+            tb::GlobalToLocal(&where);
+            if (tb::LClick(where, tb::LastDialogEvent().modifiers, list)) item = 1;
+        }
         std::int16_t kind = 0;
         tb::ControlHandle control = nullptr;
         tb::GetDialogItem(d, item, &kind, &control, nullptr);

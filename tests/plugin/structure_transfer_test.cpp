@@ -11,6 +11,7 @@
 #include "plugin/link/MessageWindow.h"
 #include "plugin/link/StructureExport.h"
 #include "plugin/link/StructureImport.h"
+#include "plugin/ui/ToolkitAlerts.h"
 
 namespace kivo {
 namespace {

@@ -36,7 +36,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         root_ = pattern;
         prefs_ = root_ + "/prefs";
-        gHostFolder = tb::OpenFolderRef(prefs_);
+        std::filesystem::create_directories(prefs_);
+        gHostFolder = tb::FolderRefForPath(prefs_);
         context_.hostEntry = SettingsHost;
         context_.hostVersion = 0x0700;
         savedDefault_ = tb::DefaultFolder();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "TempFolder.h"
@@ -122,25 +121,6 @@ TEST(PathTest, JoinAndResolve) {
     EXPECT_EQ(tb::ResolvePath("file"), "/tmp/somewhere/file");
     EXPECT_EQ(tb::ResolvePath("/etc/x"), "/etc/x");
     tb::SetDefaultFolder(saved);
-}
-
-TEST(PathTest, FolderReferencesNameFoldersAndMakeMissingOnes) {
-    tbtest::TempFolder folder;
-    const std::string prefs = folder.File("config/kivohost");
-    const tb::FolderRef ref = tb::OpenFolderRef(prefs);
-    ASSERT_NE(ref, 0);
-    EXPECT_TRUE(std::filesystem::is_directory(prefs)) << "a missing folder is made";
-    EXPECT_EQ(tb::FolderRefPath(ref), prefs);
-    EXPECT_EQ(tb::OpenFolderRef(prefs + "/"), ref) << "the same folder keeps its reference";
-    EXPECT_NE(tb::OpenFolderRef(folder.path()), ref);
-
-    const std::string file = folder.File("plain-file");
-    std::ofstream(file) << "x";
-    EXPECT_EQ(tb::OpenFolderRef(file), 0) << "a file is no folder";
-    EXPECT_EQ(tb::OpenFolderRef(file + "/below"), 0) << "a folder that cannot be made";
-    EXPECT_EQ(tb::FolderRefPath(0), "");
-    EXPECT_EQ(tb::FolderRefPath(-3), "");
-    EXPECT_EQ(tb::FolderRefPath(30000), "");
 }
 
 }  // namespace

@@ -108,6 +108,15 @@ TEST_F(UiServices, WindowTemplatesRoundTrip) {
     EXPECT_FALSE(tb::GetWindowTemplate(621, &t));
 }
 
+TEST_F(UiServices, VersionResourcesReadBack) {
+    tb::VersionInfo version;
+    ASSERT_TRUE(tb::GetVersionInfo(630, &version));
+    EXPECT_EQ(version.fix, 3);
+    EXPECT_EQ(version.shortText, "1.2.3");
+    EXPECT_EQ(version.longText, "Version 1.2.3, a test");
+    EXPECT_FALSE(tb::GetVersionInfo(631, &version));
+}
+
 TEST_F(UiServices, FindWindowKnowsTheFrameParts) {
     tb::WindowPtr w = tb::GetNewWindow(620, tb::kInFront);
     tb::ShowWindow(w);

@@ -6,10 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <filesystem>
 #include <mutex>
 #include <vector>
 
@@ -27,7 +25,6 @@ struct FileTable {
     std::mutex mutex;
     std::vector<OpenFileRec> files;  // FileRef n is files[n - 1]
     std::string defaultFolder;       // empty: the working folder
-    std::vector<std::string> folders;  // FolderRef n is folders[n - 1]
 };
 
 FileTable& TheFiles() {
@@ -86,31 +83,6 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     if (name.empty()) return folder;
     if (name.front() == '/') return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
-}
-
-FolderRef OpenFolderRef(const std::string& folder) {
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return 0;
-    std::filesystem::path normal = std::filesystem::absolute(folder, ec).lexically_normal();
-    if (!normal.has_filename() && normal.has_parent_path()) normal = normal.parent_path();  // "a/b/" is "a/b"
-    const std::string path = normal.string();
-    FileTable& table = TheFiles();
-    std::lock_guard lock(table.mutex);
-    auto it = std::find(table.folders.begin(), table.folders.end(), path);
-    if (it == table.folders.end()) {
-        if (table.folders.size() >= INT16_MAX) return 0;
-        table.folders.push_back(path);
-        it = table.folders.end() - 1;
-    }
-    return static_cast<FolderRef>(it - table.folders.begin() + 1);
-}
-
-std::string FolderRefPath(FolderRef ref) {
-    FileTable& table = TheFiles();
-    std::lock_guard lock(table.mutex);
-    if (ref <= 0 || static_cast<std::size_t>(ref) > table.folders.size()) return {};
-    return table.folders[ref - 1];
 }
 
 std::string ResolvePath(const std::string& path) {

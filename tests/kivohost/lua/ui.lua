@@ -43,6 +43,19 @@ P.eq(seen.typed, "typed \u{e9}", "typing replaced the text")
 P.eq(seen.secret, "secret", "a masked text keeps its characters")
 if shots then P.eq(seen.shot, true, "a picture of the dialog") end
 
+-- A list in a user item: its rows as drawn, a click and a double click.
+local rows
+host.ui.on(400, function(d)
+  d:select(9, 3)
+  rows = d:rows(9)
+  d:select(9, 2, true)
+end)
+P.eq(kivo.call(RUN_DIALOG, 400, 500), 1, "a double click in the list ends the dialog")
+P.eq(#rows, 3, "three rows")
+P.eq(rows[3].shown_first, "gamma", "the text drawn in the third row")
+P.eq(rows[3].selected, true, "the clicked row is selected")
+P.eq(rows[1].selected, false, "one row at a time")
+
 -- Ctrl+. cancels; a handler that leaves the dialog open has it cancelled.
 host.ui.on(400, function(d) d:key(".", "cmd") end)
 P.eq(kivo.call(RUN_DIALOG, 400, 500), 2, "Command-period cancels")
@@ -63,7 +76,11 @@ end
 -- Alerts: scripted by number or as any alert, recorded either way.
 host.clear_alerts()
 local alertText
-host.ui.on(501, function(d) alertText = d:text(3); d:click(2) end)
+host.ui.on(501, function(d)
+  alertText = d:text(3)
+  if shots then d:shot(shots .. "/probe_alert.png") end
+  d:click(2)
+end)
 P.eq(kivo.call(219, 501, "one", "two", "", "four"), 2, "the handler's button")
 P.eq(alertText, "one and two, then four", "parameter texts in place")
 host.ui.on("alert", function(d) d:key("\r") end)

@@ -34,15 +34,6 @@ std::int16_t DeleteFile(const std::string& path);
 std::string DefaultFolder();                       // the current working folder unless set
 void SetDefaultFolder(const std::string& folder);
 std::string JoinPath(const std::string& folder, const std::string& name);
-
-// Folder references: small numbers naming folders, such as the one a host
-// hands the plug-in for its settings. 0 never names a folder.
-using FolderRef = std::int16_t;
-// A reference to `folder` (the same one for the same folder), the folder
-// made first when it is missing; 0 when it cannot be made.
-FolderRef OpenFolderRef(const std::string& folder);
-// The folder of a reference; empty for a number that names none.
-std::string FolderRefPath(FolderRef ref);
 // A relative path taken from the default folder; an absolute path unchanged.
 // Every call above that takes a path (and the resource files') resolves it so.
 std::string ResolvePath(const std::string& path);

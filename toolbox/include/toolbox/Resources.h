@@ -58,6 +58,13 @@ void ChangeResource(ResType type, std::int16_t id, const void* bytes, std::size_
 void RemoveResource(ResType type, std::int16_t id);
 void UpdateResFile(RefNum file);
 
+// A version resource ('vers' `id`): its number and texts; false when missing.
+struct VersionInfo {
+    std::uint8_t major = 0, minor = 0, fix = 0;
+    std::string shortText, longText;  // host character set
+};
+bool GetVersionInfo(std::int16_t id, VersionInfo* out);
+
 // A string list resource's bytes from its items (int16 count, then Pascal strings).
 std::string BuildStringList(const std::string* items, std::size_t count);
 

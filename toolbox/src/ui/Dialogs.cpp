@@ -154,6 +154,23 @@ std::int16_t ClickItem(WindowPtr d, std::int16_t hit, const QueuedEvent& q) {
     return hit;
 }
 
+// An alert's first button carries the default outline: a 3-pixel frame with
+// rounded corners 4 pixels outside it.
+void DrawDefaultOutline(WindowPtr d) {
+    const DialogItem* first = ItemOf(d, kFirstButton);
+    if (first == nullptr || !IsButton(d, kFirstButton)) return;
+    const GrafPtr saved = GetPort();
+    SetPort(d);
+    PenState pen;
+    GetPenState(&pen);
+    Rect r = first->t.box;
+    InsetRect(&r, -4, -4);
+    PenSize(3, 3);
+    FrameRoundRect(r, 16, 16);
+    SetPenState(pen);
+    SetPort(saved);
+}
+
 }  // namespace
 
 DialogPtr GetNewDialog(std::int16_t id, WindowPtr behind, std::int16_t requestedId) {
@@ -375,6 +392,7 @@ void ModalDialog(ModalFilterProc filter, std::int16_t* itemHit) {
                 if (event.message == reinterpret_cast<std::uintptr_t>(d)) {
                     BeginUpdate(d);
                     DrawDialog(d);
+                    if (d->tag == WindowKindTag::Alert) DrawDefaultOutline(d);
                     EndUpdate(d);
                 }
                 break;

@@ -306,6 +306,14 @@ bool GetWindowTemplate(std::int16_t id, WindowTemplate* out) {
 
 std::string EncodeWindowTemplate(const WindowTemplate& t) { return detail::EncodeWindow(t); }
 
+bool GetVersionInfo(std::int16_t id, VersionInfo* out) {
+    const auto bytes = detail::LoadResourceBytes(detail::kVersionType, id);
+    const auto t = bytes ? detail::DecodeVersion(*bytes) : std::nullopt;
+    if (!t) return false;
+    if (out != nullptr) *out = VersionInfo{t->major, t->minor, t->fix, t->shortText, t->longText};
+    return true;
+}
+
 bool GetDialogTemplate(std::int16_t id, DialogTemplate* out, std::vector<DialogItemTemplate>* items) {
     const auto bytes = detail::LoadResourceBytes(detail::kDialogType, id);
     if (!bytes) return false;

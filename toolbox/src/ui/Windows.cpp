@@ -179,6 +179,9 @@ void SizeWindow(WindowPtr window, std::int16_t width, std::int16_t height, bool 
 
 std::int16_t FindWindow(Point where, WindowPtr* window) {
     if (window != nullptr) *window = nullptr;
+    // A choice made in a window's own menu bar (the window driver's) or by a script.
+    const QueuedEvent& current = M().current;
+    if (current.menuChoice && current.event.where == where) return inMenuBar;
     if (where.v >= 0 && where.v < GetMBarHeight() && where.v < ScreenBounds().top + GetMBarHeight()) return inMenuBar;
     for (WindowPtr w : M().windows) {
         if (!w->visible) continue;

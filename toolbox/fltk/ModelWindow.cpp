@@ -1,0 +1,464 @@
+// The FLTK window of a model window and its widgets.
+#include "ModelWindow.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Choice.H>
+#include <FL/Fl_Input.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Scrollbar.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <cctype>
+
+#include "Painter.h"
+#include "toolbox/Text.h"
+#include "ui/TextArea.h"
+
+namespace tb::fltk {
+namespace {
+
+constexpr int kMenuBarHeight = 25;
+constexpr int kDialogTextSize = 12;
+constexpr Fl_Color kDocumentBackground = FL_WHITE;
+
+std::string Utf8(std::string_view host) { return MacRomanToUtf8(host); }
+
+bool IsListScrollBar(const WindowRecord& w, const ControlRecord* c, ListRecord** list) {
+    for (const auto& l : w.lists)
+        if (l->scrollBar == c) {
+            *list = l.get();
+            return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+std::uint16_t ModifiersFromEvent() {
+    const int state = Fl::event_state();
+    std::uint16_t m = 0;
+    if (state & FL_CTRL) m |= cmdKey;
+    if (state & FL_SHIFT) m |= shiftKey;
+    if (state & FL_ALT) m |= optionKey;
+    return m;
+}
+
+bool KeyFromEvent(char* key, std::uint16_t* modifiers) {
+    *modifiers = ModifiersFromEvent();
+    switch (Fl::event_key()) {
+        case FL_BackSpace: *key = kBackspaceChar; return true;
+        case FL_Delete: *key = kDeleteChar; return true;
+        case FL_Left: *key = kLeftArrowChar; return true;
+        case FL_Right: *key = kRightArrowChar; return true;
+        case FL_Up: *key = kUpArrowChar; return true;
+        case FL_Down: *key = kDownArrowChar; return true;
+        case FL_Enter: *key = kReturnChar; return true;
+        case FL_KP_Enter: *key = kEnterChar; return true;
+        case FL_Tab: *key = kTabChar; return true;
+        case FL_Escape: *key = kEscapeChar; return true;
+        default: break;
+    }
+    if ((*modifiers & cmdKey) != 0) {
+        const int k = Fl::event_key();
+        if (k >= 32 && k < 127) {
+            *key = static_cast<char>(k);
+            return true;
+        }
+    }
+    const std::string mac = Utf8ToMacRoman(std::string_view(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())));
+    if (mac.size() != 1) return false;
+    *key = mac[0];
+    return true;
+}
+
+// The editable text of a dialog item: keys go to the model, which edits the text.
+class ItemInput : public Fl_Input {
+public:
+    ItemInput(ModelWindow& owner, std::int16_t item) : Fl_Input(0, 0, 10, 10), owner_(owner), item_(item) {
+        textsize(kDialogTextSize);
+    }
+    int handle(int event) override {
+        switch (event) {
+            case FL_KEYBOARD:
+                owner_.PushKeyFromEvent();
+                return 1;
+            case FL_PUSH: {
+                Fl_Input::handle(event);
+                const DialogItem* item = ItemOf(owner_.model(), item_);
+                if (item != nullptr) owner_.PushClick(item->t.box);
+                return 1;
+            }
+            default: return Fl_Input::handle(event);
+        }
+    }
+private:
+    ModelWindow& owner_;
+    std::int16_t item_;
+};
+
+// Draws everything of the model window that is not a native widget.
+class Canvas : public Fl_Widget {
+public:
+    explicit Canvas(ModelWindow& owner) : Fl_Widget(0, 0, 10, 10), owner_(owner) {}
+
+    void draw() override {
+        WindowRecord& w = *owner_.model();
+        const int dx = x(), dy = y();
+        fl_push_clip(x(), y(), this->w(), h());
+        fl_color(w.tag == WindowKindTag::Document ? kDocumentBackground : FL_BACKGROUND_COLOR);
+        fl_rectf(x(), y(), this->w(), h());
+        for (const DialogItem& item : w.items) DrawItem(item, dx, dy);
+        for (const auto& list : w.lists) DrawList(*list, dx, dy);
+        for (const TERecord* te : w.textAreas) DrawText(*te, dx, dy);
+        Replay(w.drawing, dx, dy);
+        fl_pop_clip();
+    }
+
+    int handle(int event) override {
+        switch (event) {
+            case FL_PUSH:
+                take_focus();
+                owner_.PushMouse(mouseDown, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
+                return 1;
+            case FL_RELEASE:
+                owner_.PushMouse(mouseUp, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
+                return 1;
+            case FL_KEYBOARD: return owner_.PushKeyFromEvent() ? 1 : 0;
+            case FL_FOCUS:
+            case FL_UNFOCUS: return 1;
+            default: return Fl_Widget::handle(event);
+        }
+    }
+
+private:
+    void DrawItem(const DialogItem& item, int dx, int dy) {
+        if (item.hidden) return;
+        const Rect& b = item.t.box;
+        const int kind = item.t.kind & 0x7F;
+        if (kind == statText) {
+            fl_font(FL_HELVETICA, kDialogTextSize);
+            fl_color((item.t.kind & itemDisable) != 0 && false ? FL_INACTIVE_COLOR : FL_FOREGROUND_COLOR);
+            const std::string text = Utf8(item.t.text);
+            std::string lines;  // returns start new lines
+            for (char c : text) lines += c == '\r' ? '\n' : c;
+            fl_draw(lines.c_str(), b.left + dx, b.top + dy, b.width(), b.height(),
+                    static_cast<Fl_Align>(FL_ALIGN_LEFT | FL_ALIGN_TOP | FL_ALIGN_WRAP | FL_ALIGN_INSIDE), nullptr, 0);
+        } else if (kind == picItem && item.picture) {
+            DrawPixels(*item.picture, b, dx, dy);
+        } else if (kind == userItem && !item.drawing.empty()) {
+            Replay(item.drawing, dx, dy);
+        }
+    }
+
+    void DrawList(const ListRecord& list, int dx, int dy) {
+        const Rect& v = list.view;
+        fl_push_clip(v.left + dx, v.top + dy, v.width(), v.height());
+        fl_color(FL_WHITE);
+        fl_rectf(v.left + dx, v.top + dy, v.width(), v.height());
+        for (std::int16_t r = 0; r < list.rows; ++r)
+            for (std::int16_t c = 0; c < list.columns; ++c) {
+                const Rect now = CellRect(list, r, c);
+                if (now.bottom <= v.top || now.top >= v.bottom) continue;
+                const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(list.columns) + static_cast<std::size_t>(c);
+                const Rect& then = list.drawnAt[i];
+                Replay(list.drawings[i], dx + now.left - then.left, dy + now.top - then.top);
+            }
+        fl_pop_clip();
+    }
+
+    void DrawText(const TERecord& te, int dx, int dy) {
+        const Rect& v = te.view;
+        fl_push_clip(v.left + dx, v.top + dy, v.width(), v.height());
+        fl_color(FL_WHITE);
+        fl_rectf(v.left + dx, v.top + dy, v.width(), v.height());
+        ForEachVisibleSegment(te, [&](std::string_view text, const TextStyle& style, Point base) {
+            SelectFont(style);
+            fl_color(fl_rgb_color(static_cast<uchar>(style.color.red >> 8), static_cast<uchar>(style.color.green >> 8),
+                                  static_cast<uchar>(style.color.blue >> 8)));
+            const std::string utf8 = Utf8(text);
+            fl_draw(utf8.c_str(), static_cast<int>(utf8.size()), base.h + dx, base.v + dy);
+        });
+        if (te.active && te.selStart == te.selEnd && te.window != nullptr) {
+            const Point caret = TEGetPoint(te.selStart, const_cast<TEHandle>(&te));
+            fl_color(FL_BLACK);
+            fl_line(caret.h + dx, caret.v + dy - te.ascent, caret.h + dx, caret.v + dy - te.ascent + te.lineHeight - 1);
+        }
+        fl_pop_clip();
+    }
+
+    ModelWindow& owner_;
+};
+
+ModelWindow::ModelWindow(WindowPtr window) : Fl_Double_Window(10, 10, 10, 10), model_(window) {
+    end();
+    canvas_ = new Canvas(*this);
+    add(canvas_);
+    if (window->tag != WindowKindTag::Document) set_modal();
+    callback([](Fl_Widget* widget, void*) {
+        auto* self = static_cast<ModelWindow*>(widget);
+        WindowRecord& w = *self->model_;
+        if (w.tag == WindowKindTag::Document) {
+            QueuedEvent q;
+            q.closeBox = true;
+            q.event.what = mouseDown;
+            q.event.where = Point{static_cast<std::int16_t>(w.content.top - 10), static_cast<std::int16_t>(w.content.left + 8)};
+            q.event.when = TickCount();
+            q.target = self->model_;
+            M().queue.push_back(q);
+        } else {
+            QueuedEvent q;  // closing a dialog's window: Command-period
+            q.event.what = keyDown;
+            q.event.message = '.';
+            q.event.modifiers = cmdKey;
+            q.event.when = TickCount();
+            q.target = self->model_;
+            M().queue.push_back(q);
+        }
+    });
+}
+
+ModelWindow::~ModelWindow() = default;
+
+Point ModelWindow::Global(int x, int y) const {
+    return Point{static_cast<std::int16_t>(model_->content.top + y - barHeight_), static_cast<std::int16_t>(model_->content.left + x)};
+}
+
+void ModelWindow::MarkDirty() { M().driver().WindowChanged(model_); }
+
+void ModelWindow::PushMouse(EventKind what, int x, int y, std::uint16_t modifiers, QueuedEvent extra) {
+    extra.event.what = what;
+    extra.event.where = Global(x, y);
+    extra.event.modifiers = modifiers;
+    extra.event.when = TickCount();
+    extra.target = model_;
+    M().queue.push_back(std::move(extra));
+    MarkDirty();
+}
+
+void ModelWindow::PushClick(const Rect& box, QueuedEvent extra) {
+    const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2 + barHeight_;
+    QueuedEvent up;
+    PushMouse(mouseDown, x, y, ModifiersFromEvent(), std::move(extra));
+    PushMouse(mouseUp, x, y, ModifiersFromEvent(), std::move(up));
+}
+
+bool ModelWindow::PushKeyFromEvent() {
+    char key = 0;
+    std::uint16_t modifiers = 0;
+    if (!KeyFromEvent(&key, &modifiers)) return false;
+    QueuedEvent q;
+    q.event.what = keyDown;
+    q.event.message = static_cast<unsigned char>(key);
+    q.event.modifiers = modifiers;
+    q.event.when = TickCount();
+    q.target = model_;
+    M().queue.push_back(q);
+    MarkDirty();
+    return true;
+}
+
+int ModelWindow::handle(int event) {
+    if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
+        if (Fl_Double_Window::handle(event)) return 1;
+        if (event == FL_SHORTCUT && Fl::event_key() == FL_Escape) return PushKeyFromEvent() ? 1 : 0;
+        return PushKeyFromEvent() ? 1 : 0;
+    }
+    return Fl_Double_Window::handle(event);
+}
+
+Fl_Widget* ModelWindow::MakeControlWidget(ControlRecord* control) {
+    Fl_Widget* widget = nullptr;
+    switch (control->procID) {
+        case checkBoxProc: widget = new Fl_Check_Button(0, 0, 10, 10); break;
+        case radioButProc: widget = new Fl_Round_Button(0, 0, 10, 10); break;
+        case popupMenuProc: widget = new Fl_Choice(0, 0, 10, 10); break;
+        case scrollBarProc: widget = new Fl_Scrollbar(0, 0, 10, 10); break;
+        default: widget = new Fl_Button(0, 0, 10, 10); break;
+    }
+    widget->labelsize(kDialogTextSize);
+    if (auto* choice = dynamic_cast<Fl_Choice*>(widget)) choice->textsize(kDialogTextSize);
+    widget->callback(
+        [](Fl_Widget* w, void* data) {
+            auto* self = static_cast<ModelWindow*>(w->window());
+            auto* record = static_cast<ControlRecord*>(data);
+            const auto found = std::find_if(self->model_->controls.begin(), self->model_->controls.end(),
+                                            [record](const auto& c) { return c.get() == record; });
+            if (found == self->model_->controls.end()) return;
+            QueuedEvent extra;
+            if (auto* choice = dynamic_cast<Fl_Choice*>(w)) {
+                extra.popupChoice = static_cast<std::int16_t>(choice->value() + 1);
+            } else if (auto* bar = dynamic_cast<Fl_Scrollbar*>(w)) {
+                ListRecord* list = nullptr;
+                const int value = bar->value();
+                if (IsListScrollBar(*self->model_, record, &list)) {
+                    LScroll(0, static_cast<std::int16_t>(value - list->topRow), list);
+                    self->MarkDirty();
+                    return;
+                }
+                const int delta = value - record->value;
+                if (delta == 0) return;
+                extra.controlPart = delta == -1 ? inUpButton : delta == 1 ? inDownButton : inThumb;
+                extra.thumbValue = static_cast<std::int16_t>(value);
+            }
+            self->PushClick(record->bounds, std::move(extra));
+        },
+        control);
+    add(widget);
+    return widget;
+}
+
+void ModelWindow::SyncControls() {
+    WindowRecord& w = *model_;
+    for (auto it = controls_.begin(); it != controls_.end();) {
+        const bool alive = std::any_of(w.controls.begin(), w.controls.end(), [&](const auto& c) { return c.get() == it->first; });
+        if (alive) { ++it; continue; }
+        remove(it->second);
+        Fl::delete_widget(it->second);
+        it = controls_.erase(it);
+    }
+    for (const auto& c : w.controls) {
+        Fl_Widget*& widget = controls_[c.get()];
+        if (widget == nullptr) widget = MakeControlWidget(c.get());
+        const Rect& b = c->bounds;
+        widget->resize(b.left, b.top + barHeight_, b.width(), b.height());
+        if (c->procID != scrollBarProc && c->procID != popupMenuProc) widget->copy_label(Utf8(c->title).c_str());
+        if (c->hilite == kControlInactive) widget->deactivate(); else widget->activate();
+        if (c->visible) widget->show(); else widget->hide();
+        if (auto* choice = dynamic_cast<Fl_Choice*>(widget)) {
+            choice->clear();
+            const std::int16_t n = CountMenuItems(c->menu);
+            for (std::int16_t k = 1; k <= n; ++k) {
+                std::string text = Utf8(GetMenuItemText(c->menu, k));
+                std::string escaped;  // FLTK reads / \ & _ in menu labels
+                for (char ch : text) {
+                    if (ch == '/' || ch == '\\' || ch == '&' || ch == '_') escaped += '\\';
+                    escaped += ch;
+                }
+                choice->add(escaped.c_str(), 0, nullptr, nullptr, IsMenuItemEnabled(c->menu, k) ? 0 : FL_MENU_INACTIVE);
+            }
+            if (c->value >= 1 && c->value <= n) choice->value(c->value - 1);
+            else choice->value(-1);
+        } else if (auto* bar = dynamic_cast<Fl_Scrollbar*>(widget)) {
+            bar->type(b.height() >= b.width() ? FL_VERTICAL : FL_HORIZONTAL);
+            bar->bounds(c->min, std::max(c->min, c->max));
+            bar->value(c->value);
+            bar->linesize(1);
+        } else if (auto* button = dynamic_cast<Fl_Button*>(widget)) {
+            if (c->procID == checkBoxProc || c->procID == radioButProc) button->value(c->value != 0);
+            else button->value(c->hilite > kControlEnabled && c->hilite < kControlInactive);  // pressed (a flash)
+        }
+    }
+}
+
+void ModelWindow::SyncInputs() {
+    WindowRecord& w = *model_;
+    for (std::size_t n = 0; n < w.items.size(); ++n) {
+        const DialogItem& item = w.items[n];
+        if ((item.t.kind & 0x7F) != editText) continue;
+        const auto number = static_cast<std::int16_t>(n + 1);
+        ItemInput*& input = inputs_[number];
+        if (input == nullptr) {
+            input = new ItemInput(*this, number);
+            add(input);
+        }
+        const Rect& b = item.t.box;
+        input->resize(b.left, b.top + barHeight_, b.width(), b.height());
+        input->input_type(item.masked ? FL_SECRET_INPUT : FL_NORMAL_INPUT);
+        const std::string text = Utf8(item.t.text);
+        if (text != input->value()) input->value(text.c_str());
+        const auto at = [&](int hostOffset) {
+            return static_cast<int>(Utf8(std::string_view(item.t.text).substr(0, static_cast<std::size_t>(std::max(0, hostOffset)))).size());
+        };
+        input->position(at(item.selEnd), at(item.selStart));
+        if (item.hidden) input->hide(); else input->show();
+        if (w.focusItem == number && Fl::focus() != input && shown()) input->take_focus();
+    }
+}
+
+void ModelWindow::SyncMenuBar() {
+    const auto& ids = M().menuBar.bar;
+    if (model_->tag != WindowKindTag::Document || ids.empty()) {
+        if (bar_ != nullptr) bar_->hide();
+        barHeight_ = 0;
+        return;
+    }
+    if (bar_ == nullptr) {
+        bar_ = new Fl_Menu_Bar(0, 0, 10, kMenuBarHeight);
+        bar_->textsize(kDialogTextSize);
+        add(bar_);
+    }
+    barHeight_ = kMenuBarHeight;
+    bar_->resize(0, 0, model_->content.width(), kMenuBarHeight);
+    bar_->show();
+    bar_->clear();
+    for (std::int16_t id : ids) {
+        const MenuHandle menu = GetMenuHandle(id);
+        if (menu == kNullHandle) continue;
+        const std::string title = Utf8(GetMenuTitle(menu));
+        const std::int16_t n = CountMenuItems(menu);
+        for (std::int16_t k = 1; k <= n; ++k) {
+            const std::string text = GetMenuItemText(menu, k);
+            if (text == "-") {
+                const int last = bar_->size() - 2;  // the terminator is last
+                if (last >= 0) bar_->mode(last, bar_->mode(last) | FL_MENU_DIVIDER);
+                continue;
+            }
+            std::string path = title + "/";
+            for (char ch : Utf8(text)) {
+                if (ch == '/' || ch == '\\' || ch == '&' || ch == '_') path += '\\';
+                path += ch;
+            }
+            int flags = IsMenuItemEnabled(menu, k) ? 0 : FL_MENU_INACTIVE;
+            if (GetItemMark(menu, k) != noMark) flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
+            const char key = GetItemCmd(menu, k);
+            const int shortcut = key != 0 ? FL_CTRL + (std::tolower(static_cast<unsigned char>(key))) : 0;
+            const std::int32_t choice = (static_cast<std::int32_t>(id) << 16) | k;
+            bar_->add(path.c_str(), shortcut,
+                      [](Fl_Widget* w, void* data) {
+                          auto* self = static_cast<ModelWindow*>(w->window());
+                          QueuedEvent q;
+                          q.menuChoice = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(data));
+                          q.event.what = mouseDown;
+                          q.event.where = Point{static_cast<std::int16_t>(GetMBarHeight() / 2), 1};
+                          q.event.when = TickCount();
+                          q.target = self->model_;
+                          M().queue.push_back(q);
+                          self->MarkDirty();
+                      },
+                      reinterpret_cast<void*>(static_cast<std::intptr_t>(choice)), flags);
+        }
+    }
+}
+
+void ModelWindow::Sync() {
+    WindowRecord& w = *model_;
+    SyncMenuBar();
+    copy_label(Utf8(w.title).c_str());
+    const int x = w.content.left, y = w.content.top - barHeight_;
+    const int width = std::max<int>(1, w.content.width()), height = std::max<int>(1, w.content.height() + barHeight_);
+    if (x != this->x() || y != this->y() || width != this->w() || height != this->h()) {
+        resize(x, y, width, height);
+        placedX_ = x;
+        placedY_ = y;
+    }
+    canvas_->resize(0, barHeight_, width, height - barHeight_);
+    SyncControls();
+    SyncInputs();
+    if (w.visible && !shown()) show();
+    if (!w.visible && shown()) hide();
+    redraw();
+}
+
+void ModelWindow::ReadBackPlace() {
+    if (!shown() || placedX_ < 0) return;
+    if (x() == placedX_ && y() == placedY_) return;
+    OffsetRect(&model_->content, x() - placedX_, y() - placedY_);
+    placedX_ = x();
+    placedY_ = y();
+}
+
+}  // namespace tb::fltk

@@ -1,0 +1,61 @@
+// One FLTK window showing one window of the model: a canvas that draws the
+// model's texts, pictures, user items, lists, text areas and recorded
+// drawing, native widgets for controls and editable texts, and a menu bar
+// for document windows. A person's actions become events in the model's
+// queue; the widgets then show the model's state again at the next Sync.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+
+#include <map>
+
+#include "ui/Model.h"
+
+class Fl_Menu_Bar;
+class Fl_Widget;
+
+namespace tb::fltk {
+
+class ItemInput;
+class Canvas;
+
+class ModelWindow : public Fl_Double_Window {
+public:
+    explicit ModelWindow(WindowPtr window);
+    ~ModelWindow() override;
+
+    void Sync();                          // widgets, title, place and visibility from the model
+    void ReadBackPlace();                 // a person moved the window: the model follows
+    WindowPtr model() const { return model_; }
+    int barHeight() const { return barHeight_; }
+
+    // Events from a person, into the model's queue.
+    Point Global(int x, int y) const;     // FLTK window coordinates to screen
+    void PushMouse(EventKind what, int x, int y, std::uint16_t modifiers, QueuedEvent extra = {});
+    void PushClick(const Rect& localBox, QueuedEvent extra = {});
+    bool PushKeyFromEvent();              // the FLTK key event as a keyDown; false when it has no character
+    void MarkDirty();
+
+    int handle(int event) override;
+
+private:
+    void SyncControls();
+    void SyncInputs();
+    void SyncMenuBar();
+    Fl_Widget* MakeControlWidget(ControlRecord* control);
+
+    WindowPtr model_;
+    int barHeight_ = 0;
+    Canvas* canvas_ = nullptr;
+    Fl_Menu_Bar* bar_ = nullptr;
+    std::map<ControlRecord*, Fl_Widget*> controls_;
+    std::map<std::int16_t, ItemInput*> inputs_;
+    int placedX_ = -1, placedY_ = -1;
+};
+
+// Translates the current FLTK key event: the character (host character set)
+// and the modifiers; false for keys without a character (shift alone, ...).
+bool KeyFromEvent(char* key, std::uint16_t* modifiers);
+std::uint16_t ModifiersFromEvent();
+
+}  // namespace tb::fltk
