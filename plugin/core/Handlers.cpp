@@ -23,6 +23,7 @@
 #include "plugin/link/MessageWindowCommands.h"
 #include "plugin/link/StructureCommands.h"
 #include "plugin/ui/LoginDialog.h"
+#include "plugin/ui/QueryDialogCommands.h"
 #include "plugin/ui/TraceCommands.h"
 
 namespace kivo {
@@ -117,6 +118,8 @@ constexpr std::array kHandlers = {
     HandlerRow{82, MessageWindowTextCommand},
     HandlerRow{83, MessageWindowCloseCommand},
     HandlerRow{84, ExportStructureCommand},
+    HandlerRow{85, QueryBuilderCommand},
+    HandlerRow{86, SqlEditorCommand},
     HandlerRow{87, QueryClauseTextCommand},
     HandlerRow{88, LoginServerCommand},
     HandlerRow{89, LinkCancelSelectCommand},
@@ -155,8 +158,8 @@ constexpr std::array kHandlers = {
 };
 
 // Commands whose handlers are not built yet: dispatch does nothing for them.
-constexpr std::array<std::int16_t, 3> kUnbuiltSelectors = {
-    65, 85, 86,
+constexpr std::array<std::int16_t, 1> kUnbuiltSelectors = {
+    65,
 };
 
 constexpr bool HandlersSorted() {
