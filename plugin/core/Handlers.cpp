@@ -19,6 +19,7 @@
 #include "plugin/dblib/TextImageCommands.h"
 #include "plugin/dblib/TwoPhaseCommit.h"
 #include "plugin/link/LinkCommands.h"
+#include "plugin/link/LinkDialog.h"
 #include "plugin/link/LinkDocumentCommands.h"
 #include "plugin/link/MessageWindowCommands.h"
 #include "plugin/link/StructureCommands.h"
@@ -99,6 +100,7 @@ constexpr std::array kHandlers = {
     HandlerRow{62, SelectIntoArraysCommand},
     HandlerRow{63, UseDatabaseCommand},
     HandlerRow{64, ListColumnsCommand},
+    HandlerRow{65, LinkDialogCommand},
     HandlerRow{66, NewLinkCommand},
     HandlerRow{67, OpenLinkDocumentCommand},
     HandlerRow{68, FreeLinkCommand},
@@ -158,9 +160,7 @@ constexpr std::array kHandlers = {
 };
 
 // Commands whose handlers are not built yet: dispatch does nothing for them.
-constexpr std::array<std::int16_t, 1> kUnbuiltSelectors = {
-    65,
-};
+constexpr std::array<std::int16_t, 0> kUnbuiltSelectors = {};
 
 constexpr bool HandlersSorted() {
     for (std::size_t i = 1; i < kHandlers.size(); ++i)
