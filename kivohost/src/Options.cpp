@@ -4,6 +4,8 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
 #include <string_view>
 
 namespace kivohost {
@@ -20,6 +22,33 @@ constexpr const char* kUsage =
     "  --prefs DIR           the folder HostGetFolderRef names, where the plug-in\n"
     "                        keeps its settings file (default: $XDG_CONFIG_HOME/kivohost,\n"
     "                        else ~/.config/kivohost; created when missing)\n";
+
+constexpr const char* kHelpNotes =
+    "  --version             print the version and exit\n"
+    "  --help                print this text and exit\n"
+    "\n"
+    "The plug-in and the resource file are found beside kivohost: in ../lib in\n"
+    "the build tree, in ../lib/kivopack and ../share/kivopack once installed.\n"
+    "\n"
+    "Exit status: 0 when the script ran to its end, 1 on a Lua error (the message\n"
+    "goes to stderr) or when the plug-in cannot be loaded, 2 on bad usage.\n"
+    "\n"
+    "Every plug-in command is a Lua global of its name (SybLogin, SybOpen, ...);\n"
+    "host.* reads and writes host data. The client library reads the server's\n"
+    "address from $SYBASE/interfaces and FreeTDS's configuration ($FREETDSCONF).\n"
+    "Try: with-tdslite -- kivohost SCRIPT.lua    (a fresh test server; it sets\n"
+    "KIVO_SERVER, KIVO_USER and KIVO_PASSWORD). Guide: docs/kivohost.md; command\n"
+    "reference: docs/commands.md.\n";
+
+// The first of the candidate paths (relative to the executable's folder) that
+// exists: the build tree keeps everything in ../lib, an installed tree keeps
+// the libraries in ../lib/kivopack and the resource file in ../share/kivopack.
+std::string Beside(const std::string& exeDir, std::initializer_list<const char*> candidates) {
+    std::error_code ec;
+    for (const char* candidate : candidates)
+        if (std::filesystem::exists(exeDir + candidate, ec)) return exeDir + candidate;
+    return exeDir + *candidates.begin();
+}
 
 std::optional<long> ParseNumber(std::string_view text) {
     int base = 10;
@@ -45,13 +74,15 @@ std::string DefaultPrefsFolder() {
 }  // namespace
 
 const char* UsageText() { return kUsage; }
+const char* HelpNotes() { return kHelpNotes; }
+const char* VersionText() { return "kivohost " KIVO_VERSION "\n"; }
 
 ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& exeDir,
                                    const char* display) {
     ParsedCommandLine parsed;
     Options options;
-    options.plugin = exeDir + "/../lib/libkivopack.so";
-    options.resources = exeDir + "/../lib/kivohost.rsrc";
+    options.plugin = Beside(exeDir, {"/../lib/libkivopack.so", "/../lib/kivopack/libkivopack.so"});
+    options.resources = Beside(exeDir, {"/../lib/kivohost.rsrc", "/../share/kivopack/kivohost.rsrc"});
     options.prefs = DefaultPrefsFolder();
     auto fail = [&](std::string message) {
         parsed.error = std::move(message);
@@ -64,6 +95,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const s
         if (name == "--") { ++i; break; }
         if (name.size() < 2 || name.compare(0, 2, "--") != 0) break;  // the script
         if (name == "--help") { parsed.help = true; return parsed; }
+        if (name == "--version") { parsed.version = true; return parsed; }
         std::string value;
         if (auto eq = name.find('='); eq != std::string::npos) {
             value = name.substr(eq + 1);

@@ -26,8 +26,9 @@ struct Options {
 
 struct ParsedCommandLine {
     std::optional<Options> options;  // empty when the command line is bad or help was asked
-    std::string error;               // what was wrong (empty for --help)
+    std::string error;               // what was wrong (empty for --help and --version)
     bool help = false;
+    bool version = false;
 };
 
 // `exeDir` is the folder of the kivohost executable (for the defaults);
@@ -36,5 +37,7 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const s
                                    const char* display);
 
 const char* UsageText();
+const char* HelpNotes();    // printed after the usage by --help
+const char* VersionText();
 
 }  // namespace kivohost

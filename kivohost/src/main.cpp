@@ -74,8 +74,9 @@ bool RunScript(lua_State* L, const Options& options) {
 int Run(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     ParsedCommandLine parsed = ParseCommandLine(args, ExecutableFolder(argv[0]), std::getenv("DISPLAY"));
-    if (parsed.help) {
-        std::fputs(UsageText(), stdout);
+    if (parsed.help || parsed.version) {
+        if (parsed.help) std::fputs(UsageText(), stdout);
+        std::fputs(parsed.help ? HelpNotes() : VersionText(), stdout);
         return kExitOk;
     }
     if (!parsed.options) {
@@ -131,6 +132,7 @@ int Run(int argc, char** argv) {
         std::_Exit(ok ? kExitOk : kExitScriptError);
     }
     tb::ui::Reset();
+    tb::ui::UseHeadlessDriver();  // the window driver goes while FLTK is still there
     tb::ui::SetScriptHost(nullptr);
     host.uiScript.reset();
     host.processes.reset();

@@ -39,6 +39,7 @@ Serves TDS 5.0 (Sybase SQL Server dialect) over SQLite databases kept in DIR.
   --dump DIR            write a TDS dump of every connection into DIR
                         (also TDSLITE_DUMP=DIR); passwords are blanked
   --help                this text
+  --version             print the version and exit
 
 Without --password-file the password is read from DIR/.tdslite-password; when
 that file does not exist, a random password is generated and written there
@@ -47,6 +48,14 @@ that file does not exist, a random password is generated and written there
 Once ready, tdslite prints "listening on ADDR:PORT" on standard output.
 SIGTERM or SIGINT stops it: open connections are closed (their uncommitted
 transactions rolled back) and the databases closed.
+
+Clients find it through their configuration: an interfaces file entry
+  TDSLITE
+      query tcp ether 127.0.0.1 PORT
+in $SYBASE/interfaces, or a freetds.conf entry with host, port and
+"tds version = 5.0". `with-tdslite -- COMMAND` starts a fresh server on a free
+port, writes both, and runs COMMAND with KIVO_SERVER, KIVO_USER and
+KIVO_PASSWORD set (see docs/kivohost.md).
 )";
 
 constexpr char kPasswordFileName[] = ".tdslite-password";
@@ -78,6 +87,10 @@ Options ParseArguments(int argc, char** argv) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
+            std::exit(0);
+        }
+        if (arg == "--version") {
+            std::cout << "tdslite " KIVO_VERSION " (TDS 5.0 over SQLite)\n";
             std::exit(0);
         }
         if (i + 1 >= argc) UsageError("missing value for " + arg);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -113,7 +114,13 @@ TEST_P(FieldDefListTest, EntriesFollowTheHostVersionsLayout) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, FieldDefListTest,
                          ::testing::Values(LayoutCase{0x0500, 46, 15, 16, 18, 30},
-                                           LayoutCase{0x0600, 66, 31, 32, 34, 48}));
+                                           LayoutCase{0x0600, 66, 31, 32, 34, 48}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) {
+                             char name[32];
+                             std::snprintf(name, sizeof name, "HostVersion0x%04X",
+                                           static_cast<unsigned>(info.param.hostVersion));
+                             return std::string(name);
+                         });
 
 TEST_F(HostBridgeTest, FieldDefListEntryNameWithServerCharactersIsConverted) {
     context.hostVersion = 0x0600;

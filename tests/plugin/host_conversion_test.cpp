@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_fake_host.h"
+#include "param_names.h"
 #include "plugin/dblib/DbTypes.h"
 #include "plugin/host/CharacterConversion.h"
 #include "plugin/host/ServerDateTime.h"
@@ -142,7 +143,8 @@ TEST_P(ConversionTest, PayloadForTheHostType) {
     EXPECT_FALSE(AlertShown(1007) || AlertShown(1016)) << c.what << ": no alert expected";
 }
 
-INSTANTIATE_TEST_SUITE_P(ServerToHost, ConversionTest, ::testing::ValuesIn(kCases));
+INSTANTIATE_TEST_SUITE_P(ServerToHost, ConversionTest, ::testing::ValuesIn(kCases),
+                         kivotest::NamedBy<&ConversionCase::what>());
 
 // ---- text targets: a new handle -------------------------------------------------------
 

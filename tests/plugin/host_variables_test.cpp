@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "host_fake_host.h"
+#include "param_names.h"
 #include "plugin/host/BlockText.h"
 #include "plugin/host/HostArrays.h"
 #include "plugin/host/HostVariables.h"
@@ -36,6 +37,7 @@ protected:
 // ---- prefix routing -----------------------------------------------------------------
 
 struct RoutingCase {
+    const char* what;
     std::string prefix1, prefix2, name;
     bool prefixed;
     std::string nameAtHost;
@@ -66,13 +68,14 @@ TEST_P(PrefixRoutingTest, NameReachesTheRightServiceAndComesBackWhole) {
 
 INSTANTIATE_TEST_SUITE_P(
     Prefixes, PrefixRoutingTest,
-    ::testing::Values(RoutingCase{"<>", "::", "<>total", true, "total"},
-                      RoutingCase{"<>", "::", "::total", true, "total"},
-                      RoutingCase{"<>", "::", "total", false, "total"},
-                      RoutingCase{"<>", "::", "<", false, "<"},                 // shorter than the prefix
-                      RoutingCase{"", "::", "total", true, "total"},           // an empty prefix matches all
-                      RoutingCase{"<>", "", "::x", true, "::x"},
-                      RoutingCase{"<>", "<>x", "<>xy", true, "xy"}));         // the first prefix wins
+    ::testing::Values(RoutingCase{"first prefix", "<>", "::", "<>total", true, "total"},
+                      RoutingCase{"second prefix", "<>", "::", "::total", true, "total"},
+                      RoutingCase{"no prefix", "<>", "::", "total", false, "total"},
+                      RoutingCase{"shorter than the prefix", "<>", "::", "<", false, "<"},
+                      RoutingCase{"an empty prefix matches all", "", "::", "total", true, "total"},
+                      RoutingCase{"empty second prefix", "<>", "", "::x", true, "::x"},
+                      RoutingCase{"the first prefix wins", "<>", "<>x", "<>xy", true, "xy"}),
+    kivotest::NamedBy<&RoutingCase::what>());
 
 TEST_F(VariablesTest, PrefixedVariablesAreReadFromThePrefixedService) {
     host.prefixedVariables["count"] = LongValue(12);

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "param_names.h"
 #include "plugin/core/PluginContext.h"
 #include "plugin/ui/DebugText.h"
 #include "plugin/ui/DebugTextLog.h"
@@ -56,12 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrimCase{"no cr at all", kMaxTraceTextLength - 10, kNone, 20, kMaxTraceTextLength - 10},
         TrimCase{"exactly up to the limit", kMaxTraceTextLength - 20, 5, 20, 0},
         TrimCase{"one append longer than the limit", 100, 50, kMaxTraceTextLength + 5, 100}),
-    [](const ::testing::TestParamInfo<TrimCase>& param) {
-        std::string n = param.param.name;
-        for (char& ch : n)
-            if (ch == ' ') ch = '_';
-        return n;
-    });
+    kivotest::NamedBy<&TrimCase::name>());
 
 TEST(TraceText, EndLineAddsCrLfInTheCurrentFace) {
     TraceState trace;

@@ -80,7 +80,7 @@ TEST_F(UiLists, SelectionInvertsAndDeselectingInvertsBack) {
     tb::LSetSelect(true, tb::Cell{2, 0}, list);
     auto inverts = [&](std::int16_t row) {
         int n = 0;
-        for (const auto& op : list->drawings[static_cast<std::size_t>(row)]) n += op.kind == tb::ui::DrawOp::Kind::Invert;
+        for (const auto& op : list->cells[static_cast<std::size_t>(row)].drawing) n += op.kind == tb::ui::DrawOp::Kind::Invert;
         return n;
     };
     EXPECT_EQ(inverts(2), 1);

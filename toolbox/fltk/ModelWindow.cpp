@@ -164,8 +164,8 @@ private:
                 const Rect now = CellRect(list, r, c);
                 if (now.bottom <= v.top || now.top >= v.bottom) continue;
                 const std::size_t i = static_cast<std::size_t>(r) * static_cast<std::size_t>(list.columns) + static_cast<std::size_t>(c);
-                const Rect& then = list.drawnAt[i];
-                Replay(list.drawings[i], dx + now.left - then.left, dy + now.top - then.top);
+                const ListCell& cell = list.cells[i];
+                Replay(cell.drawing, dx + now.left - cell.drawnAt.left, dy + now.top - cell.drawnAt.top);
             }
         fl_pop_clip();
     }

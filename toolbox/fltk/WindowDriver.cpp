@@ -184,8 +184,9 @@ private:
             std::fprintf(stderr, "kivo: no display; windows are not shown (as with --ui headless)\n");
             return displayOk_ = false;
         }
-        XCloseDisplay(probe);
-        fl_open_display();
+        // FLTK takes this connection: closing it first could reset the
+        // server (its last client gone) just as FLTK connects.
+        fl_open_display(probe);
         Fl::visible_focus(0);
         Fl::scheme("gtk+");
         return displayOk_ = true;

@@ -123,6 +123,11 @@ P.eq(kivo.call(FILE_DIALOG, 0), 0, "nil cancels")
 kivo.call(PRINT, "printed \u{e9}")
 local printed = host.ui.printed()
 P.eq(printed[#printed], "printed \u{e9}\n", "the printed text")
+if host.ui_driver() == "window" and shots then
+  local ps = io.open("printout-1.ps", "rb")
+  P.eq(ps ~= nil and ps:read(4), "%!PS", "the window driver wrote PostScript")
+  if ps then ps:close() end
+end
 local beeps = host.ui.beeps()
 kivo.call(BEEP)
 P.eq(host.ui.beeps(), beeps + 1, "one more beep")

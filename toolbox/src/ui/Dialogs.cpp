@@ -117,14 +117,7 @@ std::optional<QueuedEvent> TakeDialogEvent(WindowPtr d) {
         m.queue.erase(it);
         return q;
     }
-    if (d->needsUpdate) {
-        QueuedEvent q;
-        q.event.what = updateEvt;
-        q.event.message = reinterpret_cast<std::uintptr_t>(d);
-        q.event.when = TickCount();
-        q.target = d;
-        return q;
-    }
+    if (d->needsUpdate) return UpdateEventFor(d);
     return std::nullopt;
 }
 
@@ -359,6 +352,11 @@ void ModalDialog(ModalFilterProc filter, std::int16_t* itemHit) {
     d->inModalLoop = true;
     for (;;) {
         std::optional<QueuedEvent> next = TakeDialogEvent(d);
+        if (!next && !m.driver().Headless()) {
+            m.driver().Pump(0);  // shown as it is before a script (or a person) acts
+            if (!m.IsLive(d)) return;
+            next = TakeDialogEvent(d);
+        }
         if (!next) {
             const ui::StepResult step =
                 m.script != nullptr ? m.script->DialogStep(d, d->tag == WindowKindTag::Alert) : ui::StepResult::Unscripted;

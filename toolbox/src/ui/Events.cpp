@@ -27,14 +27,7 @@ std::optional<QueuedEvent> Take(EventMask mask, bool remove) {
     }
     if (!Matches(mask, updateEvt)) return std::nullopt;
     for (WindowPtr w : m.windows)
-        if (w->visible && w->needsUpdate) {
-            QueuedEvent q;
-            q.event.what = updateEvt;
-            q.event.message = reinterpret_cast<std::uintptr_t>(w);
-            q.event.when = TickCount();
-            q.target = w;
-            return q;
-        }
+        if (w->visible && w->needsUpdate) return UpdateEventFor(w);
     return std::nullopt;
 }
 

@@ -60,7 +60,7 @@ void CallProc(ListRecord& list, std::int16_t message, bool selected, const Rect&
     DisplayList scratch;
     m.currentPort = list.window;
     m.recording = into != nullptr ? into : &scratch;
-    const auto length = Valid(list, cell) ? static_cast<std::int16_t>(list.cells[Index(list, cell.v, cell.h)].size()) : 0;
+    const auto length = Valid(list, cell) ? static_cast<std::int16_t>(list.cells[Index(list, cell.v, cell.h)].data.size()) : 0;
     list.proc(message, selected, rect, cell, 0, length, &list);
     m.recording = savedTarget;
     m.currentPort = savedPort;
@@ -68,30 +68,31 @@ void CallProc(ListRecord& list, std::int16_t message, bool selected, const Rect&
 }
 
 void Hilite(ListRecord& list, Cell cell) {
-    const std::size_t i = Index(list, cell.v, cell.h);
+    ListCell& stored = list.cells[Index(list, cell.v, cell.h)];
     if (!list.drawIt) return;
-    if (list.drawings[i].size() >= kMostOpsBeforeRedraw) {
+    if (stored.drawing.size() >= kMostOpsBeforeRedraw) {
         DrawListCellNow(list, cell.v, cell.h);
         return;
     }
     const Rect rect = CellRect(list, cell.v, cell.h);
     // The new ops are drawn at this rectangle; earlier ones at drawnAt: move them alike.
     DisplayList added;
-    CallProc(list, lHiliteMsg, list.selected[i], rect, cell, &added);
-    const int dv = list.drawnAt[i].top - rect.top, dh = list.drawnAt[i].left - rect.left;
+    CallProc(list, lHiliteMsg, stored.selected, rect, cell, &added);
+    ListCell& now = list.cells[Index(list, cell.v, cell.h)];
+    const int dv = now.drawnAt.top - rect.top, dh = now.drawnAt.left - rect.left;
     for (DrawOp& op : added) {
         OffsetRect(&op.rect, dh, dv);
         op.pen.h = static_cast<std::int16_t>(op.pen.h + dh);
         op.pen.v = static_cast<std::int16_t>(op.pen.v + dv);
-        list.drawings[i].push_back(std::move(op));
+        now.drawing.push_back(std::move(op));
     }
     M().Changed(list.window);
 }
 
 void Select(ListRecord& list, Cell cell, bool on) {
-    const std::size_t i = Index(list, cell.v, cell.h);
-    if (list.selected[i] == on) return;
-    list.selected[i] = on;
+    ListCell& stored = list.cells[Index(list, cell.v, cell.h)];
+    if (stored.selected == on) return;
+    stored.selected = on;
     Hilite(list, cell);
 }
 
@@ -117,10 +118,10 @@ void DrawListCellNow(ListRecord& list, std::int16_t row, std::int16_t column) {
     const std::size_t i = Index(list, row, column);
     const Rect rect = CellRect(list, row, column);
     DisplayList fresh;
-    CallProc(list, lDrawMsg, list.selected[i], rect, Cell{row, column}, &fresh);
+    CallProc(list, lDrawMsg, list.cells[i].selected, rect, Cell{row, column}, &fresh);
     if (!Live(&list)) return;
-    list.drawings[i] = std::move(fresh);
-    list.drawnAt[i] = rect;
+    list.cells[i].drawing = std::move(fresh);
+    list.cells[i].drawnAt = rect;
     M().Changed(list.window);
 }
 
@@ -188,10 +189,7 @@ std::int16_t LAddRow(std::int16_t count, std::int16_t rowNum, ListHandle list) {
     rowNum = std::clamp<std::int16_t>(rowNum, 0, list->rows);
     const auto at = static_cast<std::ptrdiff_t>(Index(*list, rowNum, 0));
     const auto n = static_cast<std::size_t>(count) * static_cast<std::size_t>(list->columns);
-    list->cells.insert(list->cells.begin() + at, n, std::string());
-    list->selected.insert(list->selected.begin() + at, n, false);
-    list->drawings.insert(list->drawings.begin() + at, n, DisplayList());
-    list->drawnAt.insert(list->drawnAt.begin() + at, n, Rect{});
+    list->cells.insert(list->cells.begin() + at, n, ListCell{});
     list->rows = static_cast<std::int16_t>(list->rows + count);
     for (std::int16_t r = rowNum; r < rowNum + count; ++r)
         for (std::int16_t c = 0; c < list->columns; ++c) DrawListCellNow(*list, r, c);
@@ -210,33 +208,37 @@ void LDelRow(std::int16_t count, std::int16_t rowNum, ListHandle list) {
     const auto from = static_cast<std::ptrdiff_t>(Index(*list, rowNum, 0));
     const auto to = static_cast<std::ptrdiff_t>(Index(*list, static_cast<std::int16_t>(rowNum + count), 0));
     list->cells.erase(list->cells.begin() + from, list->cells.begin() + to);
-    list->selected.erase(list->selected.begin() + from, list->selected.begin() + to);
-    list->drawings.erase(list->drawings.begin() + from, list->drawings.begin() + to);
-    list->drawnAt.erase(list->drawnAt.begin() + from, list->drawnAt.begin() + to);
     list->rows = static_cast<std::int16_t>(list->rows - count);
     list->topRow = std::min(list->topRow, MaxTop(*list));
     SyncListScrollBar(*list);
 }
 
+namespace {
+
+// Rebuilds the cells for `columns` columns; column c of each row moves to
+// `where(c)`, or is dropped when that is negative. Every cell is drawn anew.
+template <typename Where>
+void Regrid(ListRecord& list, std::int16_t columns, Where where) {
+    std::vector<ListCell> cells(static_cast<std::size_t>(list.rows) * static_cast<std::size_t>(columns));
+    for (std::int16_t r = 0; r < list.rows; ++r)
+        for (std::int16_t c = 0; c < list.columns; ++c) {
+            const int to = where(c);
+            if (to < 0) continue;
+            ListCell& cell = cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(to)];
+            cell.data = std::move(list.cells[Index(list, r, c)].data);
+            cell.selected = list.cells[Index(list, r, c)].selected;
+        }
+    list.columns = columns;
+    list.cells = std::move(cells);
+    RedrawAllCells(list);
+}
+
+}  // namespace
+
 std::int16_t LAddColumn(std::int16_t count, std::int16_t colNum, ListHandle list) {
     if (!Live(list) || count <= 0) return colNum;
     colNum = std::clamp<std::int16_t>(colNum, 0, list->columns);
-    const std::int16_t columns = static_cast<std::int16_t>(list->columns + count);
-    std::vector<std::string> cells(static_cast<std::size_t>(list->rows) * static_cast<std::size_t>(columns));
-    std::vector<bool> selected(cells.size(), false);
-    for (std::int16_t r = 0; r < list->rows; ++r)
-        for (std::int16_t c = 0; c < list->columns; ++c) {
-            const std::int16_t nc = c < colNum ? c : static_cast<std::int16_t>(c + count);
-            const std::size_t to = static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) + static_cast<std::size_t>(nc);
-            cells[to] = std::move(list->cells[Index(*list, r, c)]);
-            selected[to] = list->selected[Index(*list, r, c)];
-        }
-    list->columns = columns;
-    list->cells = std::move(cells);
-    list->selected = std::move(selected);
-    list->drawings.assign(list->cells.size(), DisplayList());
-    list->drawnAt.assign(list->cells.size(), Rect{});
-    RedrawAllCells(*list);
+    Regrid(*list, static_cast<std::int16_t>(list->columns + count), [&](int c) { return c < colNum ? c : c + count; });
     return colNum;
 }
 
@@ -248,21 +250,8 @@ void LDelColumn(std::int16_t count, std::int16_t colNum, ListHandle list) {
     }
     if (colNum < 0 || colNum >= list->columns) return;
     count = std::min<std::int16_t>(count, static_cast<std::int16_t>(list->columns - colNum));
-    const std::int16_t columns = static_cast<std::int16_t>(list->columns - count);
-    std::vector<std::string> cells;
-    std::vector<bool> selected;
-    for (std::int16_t r = 0; r < list->rows; ++r)
-        for (std::int16_t c = 0; c < list->columns; ++c) {
-            if (c >= colNum && c < colNum + count) continue;
-            cells.push_back(std::move(list->cells[Index(*list, r, c)]));
-            selected.push_back(list->selected[Index(*list, r, c)]);
-        }
-    list->columns = columns;
-    list->cells = std::move(cells);
-    list->selected = std::move(selected);
-    list->drawings.assign(list->cells.size(), DisplayList());
-    list->drawnAt.assign(list->cells.size(), Rect{});
-    RedrawAllCells(*list);
+    Regrid(*list, static_cast<std::int16_t>(list->columns - count),
+           [&](int c) { return c < colNum ? c : c < colNum + count ? -1 : c - count; });
 }
 
 std::int16_t LRowCount(ListHandle list) { return Live(list) ? list->rows : 0; }
@@ -270,14 +259,14 @@ std::int16_t LColumnCount(ListHandle list) { return Live(list) ? list->columns :
 
 void LSetCell(const void* data, std::int16_t length, Cell cell, ListHandle list) {
     if (!Live(list) || !Valid(*list, cell)) return;
-    list->cells[Index(*list, cell.v, cell.h)] =
+    list->cells[Index(*list, cell.v, cell.h)].data =
         data != nullptr && length > 0 ? std::string(static_cast<const char*>(data), static_cast<std::size_t>(length)) : std::string();
     DrawListCellNow(*list, cell.v, cell.h);
 }
 
 void LAddToCell(const void* data, std::int16_t length, Cell cell, ListHandle list) {
     if (!Live(list) || !Valid(*list, cell) || data == nullptr || length <= 0) return;
-    list->cells[Index(*list, cell.v, cell.h)].append(static_cast<const char*>(data), static_cast<std::size_t>(length));
+    list->cells[Index(*list, cell.v, cell.h)].data.append(static_cast<const char*>(data), static_cast<std::size_t>(length));
     DrawListCellNow(*list, cell.v, cell.h);
 }
 
@@ -289,7 +278,7 @@ void LGetCell(void* data, std::int16_t* length, Cell cell, ListHandle list) {
         *length = 0;
         return;
     }
-    const std::string& bytes = list->cells[Index(*list, cell.v, cell.h)];
+    const std::string& bytes = list->cells[Index(*list, cell.v, cell.h)].data;
     const auto n = std::min<std::size_t>(bytes.size(), static_cast<std::size_t>(std::max<std::int16_t>(0, *length)));
     std::copy_n(bytes.data(), n, static_cast<char*>(data));
     *length = static_cast<std::int16_t>(n);
@@ -297,7 +286,7 @@ void LGetCell(void* data, std::int16_t* length, Cell cell, ListHandle list) {
 
 std::string LGetCellData(Cell cell, ListHandle list) {
     if (!Live(list) || !Valid(*list, cell)) return {};
-    return list->cells[Index(*list, cell.v, cell.h)];
+    return list->cells[Index(*list, cell.v, cell.h)].data;
 }
 
 void LSetSelect(bool selected, Cell cell, ListHandle list) {
@@ -308,10 +297,10 @@ void LSetSelect(bool selected, Cell cell, ListHandle list) {
 
 bool LGetSelect(bool next, Cell* cell, ListHandle list) {
     if (!Live(list) || cell == nullptr) return false;
-    if (!next) return Valid(*list, *cell) && list->selected[Index(*list, cell->v, cell->h)];
+    if (!next) return Valid(*list, *cell) && list->cells[Index(*list, cell->v, cell->h)].selected;
     for (std::int16_t r = std::max<std::int16_t>(0, cell->v); r < list->rows; ++r)
         for (std::int16_t c = r == cell->v ? std::max<std::int16_t>(0, cell->h) : 0; c < list->columns; ++c)
-            if (list->selected[Index(*list, r, c)]) {
+            if (list->cells[Index(*list, r, c)].selected) {
                 *cell = Cell{r, c};
                 return true;
             }
@@ -355,7 +344,7 @@ bool LClick(Point where, std::uint16_t modifiers, ListHandle list) {
     }
     const bool extend = (list->selFlags & lOnlyOne) == 0 && (modifiers & (shiftKey | cmdKey)) != 0;
     if (extend) {
-        Select(*list, cell, !list->selected[Index(*list, cell.v, cell.h)]);
+        Select(*list, cell, !list->cells[Index(*list, cell.v, cell.h)].selected);
     } else {
         DeselectAllBut(*list, cell);
         Select(*list, cell, true);

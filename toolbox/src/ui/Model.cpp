@@ -64,6 +64,15 @@ DisplayList* Model::Target() {
     return nullptr;
 }
 
+QueuedEvent UpdateEventFor(WindowPtr window) {
+    QueuedEvent q;
+    q.event.what = updateEvt;
+    q.event.message = reinterpret_cast<std::uintptr_t>(window);
+    q.event.when = TickCount();
+    q.target = window;
+    return q;
+}
+
 WindowRecord* AsWindow(WindowPtr window) { return M().IsLive(window) ? window : nullptr; }
 
 DialogItem* ItemOf(DialogPtr dialog, std::int16_t item) {

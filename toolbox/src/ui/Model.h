@@ -58,6 +58,15 @@ struct DialogItem {
     std::shared_ptr<const PixelMap> picture;  // picture items, as last drawn (after the dialog's hook)
 };
 
+// One cell of a list: its data, whether it is selected, and what its
+// drawing procedure drew (in window coordinates, for the rectangle drawnAt).
+struct ListCell {
+    std::string data;
+    bool selected = false;
+    DisplayList drawing;
+    Rect drawnAt;
+};
+
 struct ListRecord {
     WindowPtr window = nullptr;
     Rect view;
@@ -65,10 +74,7 @@ struct ListRecord {
     Point cellSize;                // v height, h width
     std::int16_t procID = 0;
     ListDefProc proc = nullptr;
-    std::vector<std::string> cells;          // rows * columns, row-major
-    std::vector<bool> selected;
-    std::vector<DisplayList> drawings;       // per cell, in window coordinates when drawn
-    std::vector<Rect> drawnAt;               // the cell rectangle each drawing was made for
+    std::vector<ListCell> cells;             // rows * columns, row-major
     std::int16_t topRow = 0, leftColumn = 0;
     bool drawIt = true, active = true;
     std::uint8_t selFlags = 0;
@@ -186,6 +192,7 @@ private:
 inline Model& M() { return Model::Get(); }
 
 // Helpers shared by the model's files.
+QueuedEvent UpdateEventFor(WindowPtr window);  // the update event of a window that needs one
 WindowRecord* AsWindow(WindowPtr window);   // nullptr unless live
 DialogItem* ItemOf(DialogPtr dialog, std::int16_t item);
 Point LocalToScreen(WindowPtr window, Point local);

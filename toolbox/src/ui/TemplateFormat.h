@@ -63,30 +63,43 @@ struct VersionTemplate {
     std::string shortText, longText;
 };
 
-// Little-endian writer and reader of the layouts above.
-class TemplateWriter {
+// Each layout above is written once, as a function of an archive that
+// either writes the fields (Writer) or reads them into place (Reader).
+class Writer {
 public:
-    void U8(std::uint8_t v) { bytes_ += static_cast<char>(v); }
-    void I16(std::int32_t v) { U8(static_cast<std::uint8_t>(v & 0xFF)); U8(static_cast<std::uint8_t>((v >> 8) & 0xFF)); }
-    void I32(std::int32_t v) { I16(v & 0xFFFF); I16((v >> 16) & 0xFFFF); }
-    void U32(std::uint32_t v) { I32(static_cast<std::int32_t>(v)); }
-    void PStr(std::string_view s);  // cut to 255
+    void U8(const std::uint8_t& v) { bytes_ += static_cast<char>(v); }
+    void Flag(const bool& v) { U8(v ? 1 : 0); }
+    void Char(const char& v) { bytes_ += v; }
+    void I16(const std::int16_t& v) { Raw16(static_cast<std::uint16_t>(v)); }
+    void U16(const std::uint16_t& v) { Raw16(v); }
+    void I32(const std::int32_t& v) { Raw16(static_cast<std::uint16_t>(v)); Raw16(static_cast<std::uint16_t>(static_cast<std::uint32_t>(v) >> 16)); }
+    void U32(const std::uint32_t& v) { I32(static_cast<std::int32_t>(v)); }
+    void PStr(const std::string& s);  // cut to 255
     void R(const Rect& r) { I16(r.top); I16(r.left); I16(r.bottom); I16(r.right); }
     std::string Take() { return std::move(bytes_); }
+    static constexpr bool kReading = false;
 private:
+    void Raw16(std::uint16_t v) { bytes_ += static_cast<char>(v & 0xFF); bytes_ += static_cast<char>(v >> 8); }
     std::string bytes_;
 };
-class TemplateReader {
+class Reader {
 public:
-    explicit TemplateReader(std::string_view bytes) : bytes_(bytes) {}
+    explicit Reader(std::string_view bytes) : bytes_(bytes) {}
     bool ok() const { return ok_; }
-    std::uint8_t U8();
-    std::int16_t I16();
-    std::int32_t I32();
-    std::uint32_t U32() { return static_cast<std::uint32_t>(I32()); }
-    std::string PStr();
-    Rect R();
+    void U8(std::uint8_t& v) { v = Byte(); }
+    void Flag(bool& v) { v = Byte() != 0; }
+    void Char(char& v) { v = static_cast<char>(Byte()); }
+    void I16(std::int16_t& v) { v = static_cast<std::int16_t>(Raw16()); }
+    void U16(std::uint16_t& v) { v = Raw16(); }
+    void I32(std::int32_t& v) { const std::uint32_t lo = Raw16(); v = static_cast<std::int32_t>(lo | (static_cast<std::uint32_t>(Raw16()) << 16)); }
+    void U32(std::uint32_t& v) { std::int32_t s = 0; I32(s); v = static_cast<std::uint32_t>(s); }
+    void PStr(std::string& s);
+    void R(Rect& r) { I16(r.top); I16(r.left); I16(r.bottom); I16(r.right); }
+    std::size_t remaining() const { return bytes_.size() - pos_; }
+    static constexpr bool kReading = true;
 private:
+    std::uint8_t Byte();
+    std::uint16_t Raw16() { const std::uint16_t lo = Byte(); return static_cast<std::uint16_t>(lo | (Byte() << 8)); }
     std::string_view bytes_;
     std::size_t pos_ = 0;
     bool ok_ = true;

@@ -7,281 +7,172 @@
 
 namespace tb::detail {
 
-void TemplateWriter::PStr(std::string_view s) {
-    s = s.substr(0, 255);
-    U8(static_cast<std::uint8_t>(s.size()));
-    bytes_.append(s);
+void Writer::PStr(const std::string& s) {
+    const std::string_view cut = std::string_view(s).substr(0, 255);
+    U8(static_cast<std::uint8_t>(cut.size()));
+    bytes_.append(cut);
 }
 
-std::uint8_t TemplateReader::U8() {
-    if (pos_ >= bytes_.size()) { ok_ = false; return 0; }
+std::uint8_t Reader::Byte() {
+    if (pos_ >= bytes_.size()) {
+        ok_ = false;
+        return 0;
+    }
     return static_cast<std::uint8_t>(bytes_[pos_++]);
 }
 
-std::int16_t TemplateReader::I16() {
-    const std::uint16_t lo = U8();
-    const std::uint16_t hi = U8();
-    return static_cast<std::int16_t>(lo | (hi << 8));
-}
-
-std::int32_t TemplateReader::I32() {
-    const std::uint32_t lo = static_cast<std::uint16_t>(I16());
-    const std::uint32_t hi = static_cast<std::uint16_t>(I16());
-    return static_cast<std::int32_t>(lo | (hi << 16));
-}
-
-std::string TemplateReader::PStr() {
-    const std::size_t n = U8();
-    if (pos_ + n > bytes_.size()) { ok_ = false; return {}; }
-    std::string s(bytes_.substr(pos_, n));
+void Reader::PStr(std::string& s) {
+    const std::size_t n = Byte();
+    if (pos_ + n > bytes_.size()) {
+        ok_ = false;
+        s.clear();
+        return;
+    }
+    s.assign(bytes_.substr(pos_, n));
     pos_ += n;
-    return s;
-}
-
-Rect TemplateReader::R() {
-    Rect r;
-    r.top = I16();
-    r.left = I16();
-    r.bottom = I16();
-    r.right = I16();
-    return r;
 }
 
 namespace {
-template <typename T>
-std::optional<T> Checked(const TemplateReader& r, T value) {
-    return r.ok() ? std::optional<T>(std::move(value)) : std::nullopt;
-}
+
 bool IsResCtrl(std::int16_t kind) { return (kind & 0x7F) == (ctrlItem | resCtrl); }
-bool IsControlOrText(std::int16_t kind) {
+bool HasText(std::int16_t kind) {
     const std::int16_t k = kind & 0x7F;
     return (k & ctrlItem) != 0 || k == statText || k == editText;
 }
+bool HasResourceId(std::int16_t kind) { return (kind & 0x7F) == picItem || (kind & 0x7F) == iconItem; }
+
+// A 16-bit count, then the elements.
+template <typename A, typename T, typename Each>
+void List(A& a, std::vector<T>& items, Each each) {
+    std::int16_t count = static_cast<std::int16_t>(items.size());
+    a.I16(count);
+    if constexpr (A::kReading) {
+        if (count < 0 || !a.ok()) return;
+        items.resize(static_cast<std::size_t>(std::min<std::size_t>(static_cast<std::size_t>(count), a.remaining())));
+    }
+    for (T& item : items) each(item);
+}
+
+// The fields every window template begins with.
+template <typename A, typename T>
+void WindowStart(A& a, T& t) {
+    a.R(t.bounds);
+    a.I16(t.procID);
+    a.Flag(t.visible);
+    a.Flag(t.goAway);
+    a.I32(t.refCon);
+}
+
+template <typename A> void Fields(A& a, DialogTemplate& t) { WindowStart(a, t); a.I16(t.itemsId); a.PStr(t.title); }
+template <typename A> void Fields(A& a, WindowTemplate& t) { WindowStart(a, t); a.PStr(t.title); }
+template <typename A> void Fields(A& a, AlertTemplate& t) { a.R(t.bounds); a.I16(t.itemsId); a.U16(t.stages); }
+
+template <typename A> void Fields(A& a, DialogItemTemplate& item) {
+    a.R(item.box);
+    std::uint8_t kind = static_cast<std::uint8_t>(item.kind);
+    a.U8(kind);
+    item.kind = kind;
+    if (IsResCtrl(item.kind)) {
+        a.I16(item.procID);
+        a.I16(item.value);
+        a.I16(item.min);
+        a.I16(item.max);
+    }
+    if (HasText(item.kind)) a.PStr(item.text);
+    if (HasResourceId(item.kind)) a.I16(item.resourceId);
+}
+
+template <typename A> void Fields(A& a, std::vector<DialogItemTemplate>& items) {
+    List(a, items, [&a](DialogItemTemplate& item) { Fields(a, item); });
+}
+
+template <typename A> void Fields(A& a, MenuTemplate& t) {
+    a.I16(t.id);
+    a.PStr(t.title);
+    List(a, t.items, [&a](MenuItemTemplate& item) {
+        a.PStr(item.text);
+        a.Flag(item.enabled);
+        a.Char(item.mark);
+        a.Char(item.key);
+    });
+}
+
+template <typename A> void Fields(A& a, std::vector<std::int16_t>& ids) {
+    List(a, ids, [&a](std::int16_t& id) { a.I16(id); });
+}
+
+template <typename A> void Fields(A& a, VersionTemplate& t) {
+    a.U8(t.major);
+    a.U8(t.minor);
+    a.U8(t.fix);
+    a.PStr(t.shortText);
+    a.PStr(t.longText);
+}
+
+template <typename A> void Fields(A& a, PixelMap& p) {
+    a.I16(p.width);
+    a.I16(p.height);
+    a.I16(p.depth);
+    const std::size_t n = p.width > 0 && p.height > 0 ? static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height) : 0;
+    if (p.depth == 32) {
+        if constexpr (A::kReading) {
+            if (!a.ok() || a.remaining() < n * 4) return;  // DecodePicture finds the pixels missing
+            p.pixels32.resize(n);
+        }
+        for (std::uint32_t& px : p.pixels32) a.U32(px);
+        return;
+    }
+    List(a, p.colourTable, [&a](RGBColor& c) {
+        a.U16(c.red);
+        a.U16(c.green);
+        a.U16(c.blue);
+    });
+    if constexpr (A::kReading) {
+        if (!a.ok() || a.remaining() < n) return;
+        p.indices.resize(n);
+    }
+    for (std::uint8_t& i : p.indices) a.U8(i);
+}
+
+template <typename T>
+std::string Encode(const T& t) {
+    Writer w;
+    Fields(w, const_cast<T&>(t));
+    return w.Take();
+}
+
+template <typename T>
+std::optional<T> Decode(std::string_view bytes) {
+    Reader r(bytes);
+    T t{};
+    Fields(r, t);
+    return r.ok() ? std::optional<T>(std::move(t)) : std::nullopt;
+}
+
 }  // namespace
 
-std::string EncodeDialog(const DialogTemplate& t) {
-    TemplateWriter w;
-    w.R(t.bounds);
-    w.I16(t.procID);
-    w.U8(t.visible);
-    w.U8(t.goAway);
-    w.I32(t.refCon);
-    w.I16(t.itemsId);
-    w.PStr(t.title);
-    return w.Take();
-}
-
-std::optional<DialogTemplate> DecodeDialog(std::string_view bytes) {
-    TemplateReader r(bytes);
-    DialogTemplate t;
-    t.bounds = r.R();
-    t.procID = r.I16();
-    t.visible = r.U8() != 0;
-    t.goAway = r.U8() != 0;
-    t.refCon = r.I32();
-    t.itemsId = r.I16();
-    t.title = r.PStr();
-    return Checked(r, std::move(t));
-}
-
-std::string EncodeAlert(const AlertTemplate& t) {
-    TemplateWriter w;
-    w.R(t.bounds);
-    w.I16(t.itemsId);
-    w.I16(t.stages);
-    return w.Take();
-}
-
-std::optional<AlertTemplate> DecodeAlert(std::string_view bytes) {
-    TemplateReader r(bytes);
-    AlertTemplate t;
-    t.bounds = r.R();
-    t.itemsId = r.I16();
-    t.stages = static_cast<std::uint16_t>(r.I16());
-    return Checked(r, t);
-}
-
-std::string EncodeItems(const std::vector<DialogItemTemplate>& items) {
-    TemplateWriter w;
-    w.I16(static_cast<std::int32_t>(items.size()));
-    for (const auto& item : items) {
-        w.R(item.box);
-        w.U8(static_cast<std::uint8_t>(item.kind));
-        if (IsResCtrl(item.kind)) {
-            w.I16(item.procID);
-            w.I16(item.value);
-            w.I16(item.min);
-            w.I16(item.max);
-            w.PStr(item.text);
-        } else if (IsControlOrText(item.kind)) {
-            w.PStr(item.text);
-        } else if ((item.kind & 0x7F) == picItem || (item.kind & 0x7F) == iconItem) {
-            w.I16(item.resourceId);
-        }
-    }
-    return w.Take();
-}
-
+std::string EncodeDialog(const DialogTemplate& t) { return Encode(t); }
+std::optional<DialogTemplate> DecodeDialog(std::string_view bytes) { return Decode<DialogTemplate>(bytes); }
+std::string EncodeAlert(const AlertTemplate& t) { return Encode(t); }
+std::optional<AlertTemplate> DecodeAlert(std::string_view bytes) { return Decode<AlertTemplate>(bytes); }
+std::string EncodeItems(const std::vector<DialogItemTemplate>& items) { return Encode(items); }
 std::optional<std::vector<DialogItemTemplate>> DecodeItems(std::string_view bytes) {
-    TemplateReader r(bytes);
-    const std::int16_t count = r.I16();
-    if (count < 0) return std::nullopt;
-    std::vector<DialogItemTemplate> items;
-    for (std::int16_t i = 0; i < count && r.ok(); ++i) {
-        DialogItemTemplate item;
-        item.box = r.R();
-        item.kind = r.U8();
-        if (IsResCtrl(item.kind)) {
-            item.procID = r.I16();
-            item.value = r.I16();
-            item.min = r.I16();
-            item.max = r.I16();
-            item.text = r.PStr();
-        } else if (IsControlOrText(item.kind)) {
-            item.text = r.PStr();
-        } else if ((item.kind & 0x7F) == picItem || (item.kind & 0x7F) == iconItem) {
-            item.resourceId = r.I16();
-        }
-        items.push_back(std::move(item));
-    }
-    return Checked(r, std::move(items));
+    return Decode<std::vector<DialogItemTemplate>>(bytes);
 }
-
-std::string EncodeWindow(const WindowTemplate& t) {
-    TemplateWriter w;
-    w.R(t.bounds);
-    w.I16(t.procID);
-    w.U8(t.visible);
-    w.U8(t.goAway);
-    w.I32(t.refCon);
-    w.PStr(t.title);
-    return w.Take();
-}
-
-std::optional<WindowTemplate> DecodeWindow(std::string_view bytes) {
-    TemplateReader r(bytes);
-    WindowTemplate t;
-    t.bounds = r.R();
-    t.procID = r.I16();
-    t.visible = r.U8() != 0;
-    t.goAway = r.U8() != 0;
-    t.refCon = r.I32();
-    t.title = r.PStr();
-    return Checked(r, std::move(t));
-}
-
-std::string EncodeMenu(const MenuTemplate& t) {
-    TemplateWriter w;
-    w.I16(t.id);
-    w.PStr(t.title);
-    w.I16(static_cast<std::int32_t>(t.items.size()));
-    for (const auto& item : t.items) {
-        w.PStr(item.text);
-        w.U8(item.enabled);
-        w.U8(static_cast<std::uint8_t>(item.mark));
-        w.U8(static_cast<std::uint8_t>(item.key));
-    }
-    return w.Take();
-}
-
-std::optional<MenuTemplate> DecodeMenu(std::string_view bytes) {
-    TemplateReader r(bytes);
-    MenuTemplate t;
-    t.id = r.I16();
-    t.title = r.PStr();
-    const std::int16_t count = r.I16();
-    for (std::int16_t i = 0; i < count && r.ok(); ++i) {
-        MenuItemTemplate item;
-        item.text = r.PStr();
-        item.enabled = r.U8() != 0;
-        item.mark = static_cast<char>(r.U8());
-        item.key = static_cast<char>(r.U8());
-        t.items.push_back(std::move(item));
-    }
-    return Checked(r, std::move(t));
-}
-
-std::string EncodeMenuBar(const std::vector<std::int16_t>& menuIds) {
-    TemplateWriter w;
-    w.I16(static_cast<std::int32_t>(menuIds.size()));
-    for (std::int16_t id : menuIds) w.I16(id);
-    return w.Take();
-}
-
-std::optional<std::vector<std::int16_t>> DecodeMenuBar(std::string_view bytes) {
-    TemplateReader r(bytes);
-    const std::int16_t count = r.I16();
-    std::vector<std::int16_t> ids;
-    for (std::int16_t i = 0; i < count && r.ok(); ++i) ids.push_back(r.I16());
-    return Checked(r, std::move(ids));
-}
-
-std::string EncodeVersion(const VersionTemplate& t) {
-    TemplateWriter w;
-    w.U8(t.major);
-    w.U8(t.minor);
-    w.U8(t.fix);
-    w.PStr(t.shortText);
-    w.PStr(t.longText);
-    return w.Take();
-}
-
-std::optional<VersionTemplate> DecodeVersion(std::string_view bytes) {
-    TemplateReader r(bytes);
-    VersionTemplate t;
-    t.major = r.U8();
-    t.minor = r.U8();
-    t.fix = r.U8();
-    t.shortText = r.PStr();
-    t.longText = r.PStr();
-    return Checked(r, std::move(t));
-}
-
-std::string EncodePicture(const PixelMap& p) {
-    TemplateWriter w;
-    w.I16(p.width);
-    w.I16(p.height);
-    w.I16(p.depth);
-    if (p.depth == 32) {
-        for (std::uint32_t px : p.pixels32) w.U32(px);
-    } else {
-        w.I16(static_cast<std::int32_t>(p.colourTable.size()));
-        for (const RGBColor& c : p.colourTable) {
-            w.I16(c.red);
-            w.I16(c.green);
-            w.I16(c.blue);
-        }
-        for (std::uint8_t i : p.indices) w.U8(i);
-    }
-    return w.Take();
-}
-
+std::string EncodeWindow(const WindowTemplate& t) { return Encode(t); }
+std::optional<WindowTemplate> DecodeWindow(std::string_view bytes) { return Decode<WindowTemplate>(bytes); }
+std::string EncodeMenu(const MenuTemplate& t) { return Encode(t); }
+std::optional<MenuTemplate> DecodeMenu(std::string_view bytes) { return Decode<MenuTemplate>(bytes); }
+std::string EncodeMenuBar(const std::vector<std::int16_t>& menuIds) { return Encode(menuIds); }
+std::optional<std::vector<std::int16_t>> DecodeMenuBar(std::string_view bytes) { return Decode<std::vector<std::int16_t>>(bytes); }
+std::string EncodeVersion(const VersionTemplate& t) { return Encode(t); }
+std::optional<VersionTemplate> DecodeVersion(std::string_view bytes) { return Decode<VersionTemplate>(bytes); }
+std::string EncodePicture(const PixelMap& p) { return Encode(p); }
 std::optional<PixelMap> DecodePicture(std::string_view bytes) {
-    TemplateReader r(bytes);
-    PixelMap p;
-    p.width = r.I16();
-    p.height = r.I16();
-    p.depth = r.I16();
-    if (p.width < 0 || p.height < 0) return std::nullopt;
-    const std::size_t n = static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height);
-    if (p.depth == 32) {
-        if (bytes.size() < 6 + n * 4) return std::nullopt;
-        p.pixels32.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) p.pixels32.push_back(r.U32());
-    } else {
-        const std::int16_t colours = r.I16();
-        for (std::int16_t i = 0; i < colours && r.ok(); ++i) {
-            RGBColor c;
-            c.red = static_cast<std::uint16_t>(r.I16());
-            c.green = static_cast<std::uint16_t>(r.I16());
-            c.blue = static_cast<std::uint16_t>(r.I16());
-            p.colourTable.push_back(c);
-        }
-        if (!r.ok() || bytes.size() < 8 + p.colourTable.size() * 6 + n) return std::nullopt;
-        p.indices.reserve(n);
-        for (std::size_t i = 0; i < n; ++i) p.indices.push_back(r.U8());
-    }
-    return Checked(r, std::move(p));
+    auto p = Decode<PixelMap>(bytes);
+    const std::size_t n = p && p->width > 0 && p->height > 0 ? static_cast<std::size_t>(p->width) * static_cast<std::size_t>(p->height) : 0;
+    if (!p || p->width < 0 || p->height < 0 || (p->depth == 32 ? p->pixels32.size() : p->indices.size()) != n) return std::nullopt;
+    return p;
 }
 
 std::optional<std::string> LoadResourceBytes(ResType type, std::int16_t id) {

@@ -98,17 +98,17 @@ std::vector<ListRow> ListRows(ListHandle list) {
         const std::size_t at = static_cast<std::size_t>(r) * static_cast<std::size_t>(list->columns);
         if (list->columns == 0) break;
         ListRow row;
-        const std::string& data = list->cells[at];
+        const std::string& data = list->cells[at].data;
         std::size_t pos = 0;
         row.first = PString(data, pos);
         row.second = PString(data, pos);
         int texts = 0;
-        for (const DrawOp& op : list->drawings[at]) {
+        for (const DrawOp& op : list->cells[at].drawing) {
             if (op.kind != DrawOp::Kind::Text) continue;
             (texts++ == 0 ? row.shownFirst : row.shownSecond) = op.text;
             if (texts == 2) break;
         }
-        row.selected = list->selected[at];
+        row.selected = list->cells[at].selected;
         rows.push_back(std::move(row));
     }
     return rows;
