@@ -19,18 +19,5 @@ ALERT 13268 "Server message"
   item 3 static 20 80 380 20 "Server message ^0, severity ^1."
 END
 
-# The toolkit's message alert (^0: a text of string list 13258).
-ALERT 13257 "Message"
-  bounds 0 0 400 130
-  item 1 button 300 94 80 24 "OK"
-  item 2 static 20 16 360 66 "^0"
-END
-
-# The toolkit's confirmation alert (^0: a question of string list 13259);
-# button 1 confirms.
-ALERT 13258 "Confirmation"
-  bounds 0 0 400 130
-  item 1 button 300 94 80 24 "OK"
-  item 2 button 210 94 80 24 "Cancel"
-  item 3 static 20 16 360 66 "^0"
-END
+# The toolkit's information and question alerts (13257, 13258) are in
+# toolkit.r, beside the lists their texts come from.

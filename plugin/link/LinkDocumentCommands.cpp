@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 
 #include "plugin/core/CommandCall.h"
 #include "plugin/link/ChunkTypes.h"
+#include "plugin/link/LinkDocumentDialogs.h"
 #include "plugin/link/LinkDocumentLoad.h"
 #include "plugin/link/QueryApply.h"
 #include "toolbox/Files.h"
@@ -43,23 +46,44 @@ void SetTextResult(const CommandCall& call, std::string_view text) {
     abi::Put16(block + abi::kTextBlockLength, static_cast<std::int32_t>(length));
 }
 
-}  // namespace
-
-std::optional<std::string> AskForLinkDocument(std::string_view) { return std::nullopt; }
-
-std::optional<std::string> ChooseLinkDocument(std::string_view name) {
+// The document of command 67: a file of that name in the current folder
+// when it is a link document, else the one picked in the open dialog.
+struct ChosenDocument {
+    std::string path;
+    bool fromDialog = false;
+};
+std::optional<ChosenDocument> ChooseLinkDocument(std::string_view name) {
     if (!name.empty()) {
         std::string path = tb::JoinPath(tb::DefaultFolder(), std::string(name));
-        if (IsLinkDocumentFile(path)) return path;
+        if (IsLinkDocumentFile(path)) return ChosenDocument{std::move(path), false};
     }
-    return AskForLinkDocument(name);
+    std::optional<std::string> picked = AskForLinkDocument(name);
+    if (!picked) return std::nullopt;
+    return ChosenDocument{std::move(*picked), true};
 }
+
+// The folder of a picked document is current while it loads.
+class FolderScope {
+public:
+    explicit FolderScope(const std::string& folder) : saved_(tb::DefaultFolder()) { tb::SetDefaultFolder(folder); }
+    ~FolderScope() { tb::SetDefaultFolder(saved_); }
+    FolderScope(const FolderScope&) = delete;
+    FolderScope& operator=(const FolderScope&) = delete;
+
+private:
+    std::string saved_;
+};
+
+}  // namespace
 
 void OpenLinkDocumentCommand(CommandCall& call) {
     call.setNumber(0);
-    const std::optional<std::string> path = ChooseLinkDocument(call.stringArg(kDocumentNameArg));
-    if (!path) return;
-    const tb::Handle link = OpenLinkFromDocumentFile(call.context(), *path, call.handleArg(kSourceArg),
+    const std::optional<ChosenDocument> document = ChooseLinkDocument(call.stringArg(kDocumentNameArg));
+    if (!document) return;
+    const std::string folder = std::filesystem::path(document->path).parent_path().string();
+    std::optional<FolderScope> current;
+    if (document->fromDialog && !folder.empty()) current.emplace(folder);
+    const tb::Handle link = OpenLinkFromDocumentFile(call.context(), document->path, call.handleArg(kSourceArg),
                                                      call.handleArg(kWriteConnectionArg));
     call.setNumber(static_cast<std::int32_t>(link));
 }

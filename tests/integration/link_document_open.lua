@@ -3,7 +3,8 @@
 -- in the toolbox's hidden sidecar file) is opened by command 67 from the
 -- current folder without a dialog and gives the same link as commands 66,
 -- 69 and 71 (same rows, into the same fields and variable); its query's key
--- condition is applied; names that need the open dialog give 0. Command 87
+-- condition is applied; without a name (or with one not in the current
+-- folder) the open dialog picks the document, and a cancelled one gives 0. Command 87
 -- on handles that hold no clause text.
 LINK_SUPPORT_AS_LIBRARY = true
 local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "link_support.lua")
@@ -100,12 +101,27 @@ assert(got == "2 name 2 20", "the key condition selects row 2 only, got: " .. go
 SybFreeLink(keyed)
 t.expect_reported({}, "the keyed document")
 
--- Documents command 67 cannot take without a dialog, or that make no link.
+-- Without a name, or with one not in the current folder, the open dialog
+-- picks the document (a person's answer, scripted here).
+local here = io.popen("pwd"):read("l")
+host.ui.file_answer("open", here .. "/link_document_people.kvl")
+local picked = SybOpenLinkDocument(login, "", 0)
+assert(picked ~= 0, "command 67 without a name opens the document picked in the open dialog")
+got = read_rows(picked)
+assert(got == expected, "the picked document gives the same link: " .. got)
+SybFreeLink(picked)
+host.ui.file_answer("open", here .. "/link_document_keyed.kvl")
+picked = SybOpenLinkDocument(login, "link_document_elsewhere.kvl", 0)
+assert(picked ~= 0, "a name not in the current folder: the open dialog")
+SybFreeLink(picked)
+t.expect_reported({}, "documents picked in the open dialog")
+
+-- Cancelled dialogs, and documents that make no link.
 write_document("link_document_nobind.kvl", group("FORM", "Cont",
   chunk("GLOB", "\1\0\0\0"), chunk("DBAS", pstr("linkdb")), chunk("TABL", pstr("people"))))
 for _, case in ipairs({
-  {"", "an empty name needs the open dialog"},
-  {"link_document_missing.kvl", "a name not in the current folder needs the open dialog"},
+  {"", "the open dialog cancelled (nobody answers it)"},
+  {"link_document_missing.kvl", "the open dialog for a name not in the current folder, cancelled"},
   {"link_document_nobind.kvl", "a document without BIND makes no link"},
 }) do
   assert(SybOpenLinkDocument(login, case[1], 0) == 0, case[2])
