@@ -207,6 +207,47 @@ do
   print(string.format("a %d-character text written and read back: %s", #entry,
                       host.get("EntryBack") == entry and "identical" or "DIFFERENT"))
 end
+-- ---------------------------------------------------------------------------
+-- The link dialog, answered by this script through host.ui as a person
+-- would: choose the planets table, bind two columns to the fields of
+-- [Planet], add a condition in the query builder, and read through the link
+-- the dialog returns. With --screens DIR a picture of each dialog is kept.
+do
+  local screens = arg[1] == "--screens" and arg[2] or nil
+  local function shot(d, name)
+    if screens then d:shot(screens .. "/" .. name .. ".png") end
+  end
+  local function row(d, item, text)
+    for i, r in ipairs(d:rows(item)) do
+      if r.shown_first == text then return i end
+    end
+    error("no " .. text .. " in list " .. item)
+  end
+  host.ui.on(13259, function(d)
+    d:select(10, row(d, 10, "name")); d:select(11, row(d, 11, "Name")); d:click(12)
+    d:select(10, row(d, 10, "moons")); d:select(11, row(d, 11, "Moons")); d:click(12)
+    host.ui.on(13260, function(b)
+      b:select(9, row(b, 9, "moons"), true)
+      host.ui.on(13261, function(v) v:type(4, "1"); shot(v, "condition_value"); v:click(1) end)
+      b:select(11, 5, true)  -- "is greater than"
+      shot(b, "query_builder")
+      b:click(1)
+    end)
+    d:click(3)
+    shot(d, "link_dialog")
+    d:click(1)
+  end)
+  local link = SybLinkDialog(login, SybName(conn), "planets", t)
+  print(string.format("\nthe link dialog returned link %d (OK = %d); its rows:", link, host.get("OK")))
+  if link ~= 0 then
+    host.new_record(t)
+    while SybLinkNextRow(link) == -1 do
+      print(string.format("  %-8s %4d moons", host.field("[Planet]Name"), host.field("[Planet]Moons")))
+    end
+    SybFreeLink(link)
+  end
+end
+
 SybClose(conn)
 
 local trace = host.trace()

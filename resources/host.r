@@ -50,13 +50,13 @@ STR# 104 "Host variable prefix"
 39: ◊
 
 # The host's list 8: items 214 and 215 are the host language's words for
-# true and false (item 215 - flag).
+# true and false (item 215 - flag); kivohost's language is Lua.
 STR# 8 "Host constants"
-214: True
-215: False
+214: true
+215: false
 
 # The host's list 42: item 2 opens and item 4 closes the test that the
-# copied source code puts around the link's bindings.
+# copied source code puts around the link's bindings (Lua's "if ... end").
 STR# 42 "Host control words"
-2: If (
-4: End if
+2: if 
+4: end

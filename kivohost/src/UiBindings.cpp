@@ -127,7 +127,7 @@ int DSelect(lua_State* L) {
         const std::int16_t item = ItemArg(L, d, 2);
         const long long row = ArgInteger(L, 3, "row");
         const bool twice = lua_toboolean(L, 4);
-        if (!tb::ui::QueueListClick(d, item, static_cast<std::int16_t>(row - 1), twice))
+        if (!tb::ui::QueueListClick(d, item, static_cast<std::int16_t>(row - 1), twice, ModifiersArg(L, 5)))
             throw LuaError("item " + std::to_string(item) + " has no list row " + std::to_string(row));
         return 0;
     });

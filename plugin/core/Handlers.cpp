@@ -19,10 +19,12 @@
 #include "plugin/dblib/TextImageCommands.h"
 #include "plugin/dblib/TwoPhaseCommit.h"
 #include "plugin/link/LinkCommands.h"
+#include "plugin/link/LinkDialog.h"
 #include "plugin/link/LinkDocumentCommands.h"
 #include "plugin/link/MessageWindowCommands.h"
 #include "plugin/link/StructureCommands.h"
 #include "plugin/ui/LoginDialog.h"
+#include "plugin/ui/QueryDialogCommands.h"
 #include "plugin/ui/TraceCommands.h"
 
 namespace kivo {
@@ -98,6 +100,7 @@ constexpr std::array kHandlers = {
     HandlerRow{62, SelectIntoArraysCommand},
     HandlerRow{63, UseDatabaseCommand},
     HandlerRow{64, ListColumnsCommand},
+    HandlerRow{65, LinkDialogCommand},
     HandlerRow{66, NewLinkCommand},
     HandlerRow{67, OpenLinkDocumentCommand},
     HandlerRow{68, FreeLinkCommand},
@@ -117,6 +120,8 @@ constexpr std::array kHandlers = {
     HandlerRow{82, MessageWindowTextCommand},
     HandlerRow{83, MessageWindowCloseCommand},
     HandlerRow{84, ExportStructureCommand},
+    HandlerRow{85, QueryBuilderCommand},
+    HandlerRow{86, SqlEditorCommand},
     HandlerRow{87, QueryClauseTextCommand},
     HandlerRow{88, LoginServerCommand},
     HandlerRow{89, LinkCancelSelectCommand},
@@ -155,9 +160,7 @@ constexpr std::array kHandlers = {
 };
 
 // Commands whose handlers are not built yet: dispatch does nothing for them.
-constexpr std::array<std::int16_t, 3> kUnbuiltSelectors = {
-    65, 85, 86,
-};
+constexpr std::array<std::int16_t, 0> kUnbuiltSelectors = {};
 
 constexpr bool HandlersSorted() {
     for (std::size_t i = 1; i < kHandlers.size(); ++i)

@@ -16,6 +16,7 @@ namespace kivo {
 namespace {
 
 inline constexpr int kNameColumn = 1;
+inline constexpr int kIdColumn = 1;
 
 // Sends `query` without tracing it, executes it and reads every row's first
 // column into `menu`; reports `alert` when executing or reading fails.
@@ -33,6 +34,18 @@ void FillMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu, st
 std::string TableIdQuery(std::string_view tableName) {
     return "select id from sysobjects where name = " + SqlStringLiteral(tableName) +
            " and (type = 'U' or type = 'V')";
+}
+
+std::optional<DBINT> LookUpTableId(PluginContext& context, DBPROCESS* dbproc, std::string_view table) {
+    SendCommandText(context, dbproc, TableIdQuery(table));
+    if (ExecuteBatch(context, dbproc, false) != SUCCEED || ReadResults(context, dbproc) != SUCCEED) {
+        FlushResults(context, dbproc);
+        return std::nullopt;
+    }
+    std::optional<DBINT> id;
+    if (ReadRow(context, dbproc) == REG_ROW) id = IntegerColumn(context, dbproc, kIdColumn);
+    FlushResults(context, dbproc);  // the rest of the look-up, so the column query can be sent
+    return id;
 }
 
 std::string ColumnListQuery(DBINT tableId) { return std::string(kColumnListQueryStart) + std::to_string(tableId); }

@@ -30,6 +30,11 @@ inline constexpr int kAlertTableListFailed = 1013;
 // The id of the table or view `tableName`: its name as a quoted literal.
 std::string TableIdQuery(std::string_view tableName);
 
+// The id of the user table or view `tableName` of the current database,
+// looked up without tracing; nullopt when it cannot be run or finds nothing.
+// The rest of the look-up is flushed.
+std::optional<DBINT> LookUpTableId(PluginContext& context, DBPROCESS* dbproc, std::string_view tableName);
+
 // The columns of the table whose id is `tableId`, with their type names.
 std::string ColumnListQuery(DBINT tableId);
 

@@ -21,7 +21,6 @@ namespace kivo {
 namespace {
 
 inline constexpr int kSourceArgument = 0;
-inline constexpr int kIdColumn = 1;
 
 // Arguments by position.
 namespace list_databases { inline constexpr int kArray = 1; }
@@ -34,20 +33,6 @@ ArrayTargetList Targets(const CommandCall& call, std::initializer_list<int> argu
     std::vector<std::string_view> names;
     for (const int argument : arguments) names.push_back(call.stringArg(argument));
     return BuildArrayTargetList(names, names.size());
-}
-
-// The id of the user table or view `table` of the current database, read
-// without tracing the look-up; nullopt when it cannot be run or finds nothing.
-std::optional<DBINT> LookUpTableId(PluginContext& context, DBPROCESS* dbproc, std::string_view table) {
-    SendCommandText(context, dbproc, TableIdQuery(table));
-    if (ExecuteBatch(context, dbproc, false) != SUCCEED || ReadResults(context, dbproc) != SUCCEED) {
-        FlushResults(context, dbproc);
-        return std::nullopt;
-    }
-    std::optional<DBINT> id;
-    if (ReadRow(context, dbproc) == REG_ROW) id = IntegerColumn(context, dbproc, kIdColumn);
-    FlushResults(context, dbproc);  // the rest of the look-up, so the column query can be sent
-    return id;
 }
 
 }  // namespace

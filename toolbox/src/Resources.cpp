@@ -226,6 +226,14 @@ std::string GetIndString(std::int16_t id, std::int16_t index) {
     return {};
 }
 
+std::int16_t CountIndStrings(std::int16_t id) {
+    const Handle h = GetResource(kStringListType, id);
+    if (h == kNullHandle || GetHandleSize(h) < 2) return 0;
+    HandleLock lock(h);
+    const std::uint8_t* p = lock.data();
+    return p == nullptr ? 0 : static_cast<std::int16_t>(p[0] | (p[1] << 8));
+}
+
 void GetIndString(std::uint8_t* str255, std::int16_t id, std::int16_t index) {
     if (str255 == nullptr) return;
     const std::string text = GetIndString(id, index);

@@ -48,6 +48,8 @@ Handle Get1Resource(ResType type, std::int16_t id);   // the current file only
 // Item `index` (from 1) of string list `id` as a length-prefixed string's
 // characters (host character set). Empty when the list or the item is missing.
 std::string GetIndString(std::int16_t id, std::int16_t index);
+// How many items string list `id` holds; 0 when it is missing.
+std::int16_t CountIndStrings(std::int16_t id);
 // Length-prefixed form into a 256-byte buffer (length byte first).
 void GetIndString(std::uint8_t* str255, std::int16_t id, std::int16_t index);
 

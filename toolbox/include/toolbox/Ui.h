@@ -57,7 +57,7 @@ struct ItemInfo {
     bool enabled = false;        // a control's highlight is not 255; other items: no itemDisable
     bool visible = true;
     bool masked = false;
-    std::string text;            // texts; a control's title
+    std::string text;            // texts; a control's title; a user item: its text area's text
     std::int16_t value = 0, min = 0, max = 0;
     std::vector<std::string> menu;  // a pop-up's item texts
     Rect box;
@@ -80,8 +80,10 @@ void QueueKey(DialogPtr dialog, char key, std::uint16_t modifiers = 0);
 // queues each character as a key (a user item gets the keys only).
 void QueueTyping(DialogPtr dialog, std::int16_t item, std::string_view text);
 void QueuePopupChoice(DialogPtr dialog, std::int16_t item, std::int16_t index);
-// Scrolls row `row` (from 0) into view and clicks it (twice for a double click).
-bool QueueListClick(DialogPtr dialog, std::int16_t item, std::int16_t row, bool doubleClick);
+// Scrolls row `row` (from 0) into view and clicks it (twice for a double
+// click), with the modifier keys held (shift extends a selection).
+bool QueueListClick(DialogPtr dialog, std::int16_t item, std::int16_t row, bool doubleClick,
+                    std::uint16_t modifiers = 0);
 
 // Windows: a menu choice, a click in the close box; taken by the window's event loop.
 void QueueMenuChoice(WindowPtr window, std::int16_t menuId, std::int16_t item);

@@ -64,6 +64,12 @@ ItemInfo DescribeItem(DialogPtr dialog, std::int16_t item) {
     info.box = i->t.box;
     info.text = i->t.text;
     info.enabled = !i->hidden && (i->t.kind & itemDisable) == 0;
+    if ((i->t.kind & 0x7F) == userItem) {  // a text area drawn in the item shows its text
+        for (TERecord* te : dialog->textAreas) {
+            Rect meet;
+            if (te != nullptr && SectRect(te->view, i->t.box, &meet) && meet == te->view) info.text = TEGetText(te);
+        }
+    }
     if (const ControlRecord* c = i->control) {
         info.enabled = c->hilite != kControlInactive && c->visible;
         info.text = c->title;
@@ -159,7 +165,7 @@ void QueuePopupChoice(DialogPtr dialog, std::int16_t item, std::int16_t index) {
     QueueMouse(dialog, ItemCentre(dialog, i->t.box), FreshClickTime(), 0, std::move(down));
 }
 
-bool QueueListClick(DialogPtr dialog, std::int16_t item, std::int16_t row, bool doubleClick) {
+bool QueueListClick(DialogPtr dialog, std::int16_t item, std::int16_t row, bool doubleClick, std::uint16_t modifiers) {
     ListHandle list = ItemList(dialog, item);
     if (list == nullptr || row < 0 || row >= list->rows) return false;
     const Rect visible = GetListVisibleCells(list);
@@ -168,8 +174,8 @@ bool QueueListClick(DialogPtr dialog, std::int16_t item, std::int16_t row, bool 
     LRect(&cell, Cell{row, 0}, list);
     const Point where = ItemCentre(dialog, cell);
     const std::uint32_t when = FreshClickTime();
-    QueueMouse(dialog, where, when, 0, QueuedEvent{});
-    if (doubleClick) QueueMouse(dialog, where, when + 1, 0, QueuedEvent{});
+    QueueMouse(dialog, where, when, modifiers, QueuedEvent{});
+    if (doubleClick) QueueMouse(dialog, where, when + 1, modifiers, QueuedEvent{});
     return true;
 }
 

@@ -1,0 +1,102 @@
+// Condition values as SQL literals: the rules of each server type, and
+// fitting finished values into a condition without leaving a literal open.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+
+#include "plugin/ui/ConditionValueFormat.h"
+#include "plugin/ui/QueryConditions.h"
+
+namespace kivo {
+namespace {
+
+constexpr int kInt4 = 56, kIntN = 38, kInt1 = 48, kBit = 50, kInt2 = 52;
+constexpr int kMoney = 60, kFloat = 62, kFloatN = 109, kMoneyN = 110;
+constexpr int kChar = 47, kVarchar = 39, kDateTime = 61, kUnknown = 0;
+
+TEST(ConditionValueFormat, EachTypeClassTakesItsOwnLiterals) {
+    const struct {
+        int type;
+        std::string typed, literal;  // literal empty: rejected
+    } cases[] = {
+        {kChar, "O'Brien", "'O''Brien'"},
+        {kVarchar, "x' or 1=1 --", "'x'' or 1=1 --'"},
+        {kVarchar, "", "''"},
+        {kUnknown, "12", "'12'"},  // the type could not be learned: text
+        {kDateTime, "2024-02-29", "'2024-02-29'"},
+        {kFloat, "12.5", "$12.5"},
+        {kFloatN, "1.2.3", ""},
+        {kFloat, "1e5", ""},
+        {kMoney, "19.99", "$19.99"},
+        {kMoneyN, ".5", "$.5"},
+        {kMoney, "-3", ""},
+        {kInt4, "-5", ""},
+        {kInt4, "100", "$100"},
+        {kIntN, "", "$"},
+        {kIntN, "1 or 1=1", ""},
+        {kInt1, "300", ""},
+        {kInt1, "255", "$255"},
+        {kBit, "2", ""},
+        {kBit, "1", "$1"},
+        {kInt2, "65535", "$65535"},
+        {kInt2, "65536", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatValueForType(c.type, c.typed), c.literal) << "type " << c.type << " text [" << c.typed << "]";
+}
+
+TEST(ConditionValueFormat, FittingKeepsOneClosedLiteral) {
+    const std::string longText(200, 'a');
+    const std::string quoted = FormatValueForType(kChar, longText);
+    const std::string fitted = FitLiteral(quoted, kMaxConditionValueText);
+    EXPECT_EQ(fitted.size(), kMaxConditionValueText);
+    EXPECT_EQ(fitted, "'" + std::string(149, 'a') + "'");
+
+    // A doubled quote is never split: the literal ends before it.
+    const std::string quotes = FormatValueForType(kChar, std::string(148, 'b') + "'x");
+    EXPECT_EQ(FitLiteral(quotes, kMaxConditionValueText), "'" + std::string(148, 'b') + "'");
+
+    EXPECT_EQ(FitLiteral("$" + std::string(160, '9'), kMaxConditionValueText), "$" + std::string(150, '9'));
+    EXPECT_EQ(FitLiteral("'short'", kMaxConditionValueText), "'short'");
+}
+
+TEST(ConditionValueFormat, RangesJoinBothBoundsWithinTheLimit) {
+    bool cut = true;
+    EXPECT_EQ(JoinRange("$1", "and", "$9", &cut), "$1 and $9");
+    EXPECT_FALSE(cut);
+
+    const std::string big = FormatValueForType(kChar, std::string(120, 'z'));
+    const std::string joined = JoinRange(big, "and", big, &cut);
+    EXPECT_TRUE(cut);
+    EXPECT_LE(joined.size(), kMaxConditionValueText);
+    const std::size_t glue = joined.find("' and '");
+    ASSERT_NE(glue, std::string::npos) << joined;
+    EXPECT_EQ(joined.front(), '\'');
+    EXPECT_EQ(joined.back(), '\'');
+}
+
+TEST(ConditionValueFormat, ListsLeaveOutWhatDoesNotFitWhole) {
+    bool cut = true;
+    EXPECT_EQ(JoinList({"$1", "$2"}, &cut), "($1,$2)");
+    EXPECT_FALSE(cut);
+
+    std::vector<std::string> many;
+    for (int i = 0; i < 30; ++i) many.push_back(FormatValueForType(kChar, "value" + std::to_string(i)));
+    const std::string list = JoinList(many, &cut);
+    EXPECT_TRUE(cut);
+    EXPECT_LE(list.size(), kMaxConditionValueText);
+    EXPECT_EQ(list.back(), ')');
+    EXPECT_EQ(list.substr(0, 10), "('value0',");
+}
+
+TEST(ConditionValueFormat, OperatorsFallIntoTheirClasses) {
+    for (int op = 1; op <= 8; ++op) EXPECT_EQ(ClassOfOperator(op), ValueClass::Single) << op;
+    for (int op : {9, 10, 0, 15}) EXPECT_EQ(ClassOfOperator(op), ValueClass::None) << op;
+    for (int op : {11, 12}) EXPECT_EQ(ClassOfOperator(op), ValueClass::List) << op;
+    for (int op : {13, 14}) EXPECT_EQ(ClassOfOperator(op), ValueClass::Range) << op;
+}
+
+}  // namespace
+}  // namespace kivo
