@@ -124,7 +124,7 @@ inline std::string show(const Value& v)
     case Value::Kind::Integer: os << v.integer; break;
     case Value::Kind::Float: os << v.real; break;
     case Value::Kind::Money: {
-        const std::int64_t units = v.integer < 0 ? -v.integer : v.integer;
+        const std::uint64_t units = v.integer < 0 ? 0 - static_cast<std::uint64_t>(v.integer) : static_cast<std::uint64_t>(v.integer);
         os << "$" << (v.integer < 0 ? "-" : "") << units / 10000 << "." << std::setw(4) << std::setfill('0') << units % 10000;
         break;
     }
