@@ -74,7 +74,8 @@ TEST(BulkRows, TextFollowsTheRow) {
     row[6] = static_cast<std::uint8_t>(row.size());
     Bytes payload = {static_cast<std::uint8_t>(row.size()), 0};
     payload.insert(payload.end(), row.begin(), row.end());
-    for (std::uint8_t b : {0, 0, 35, 0xff, 8, 0, 3, 0, 0, 0, 'a', 'b', 'c'}) payload.push_back(b);
+    const Bytes trailer = {0, 0, 35, 0xff, 8, 0, 3, 0, 0, 0, 'a', 'b', 'c'};  // type, index, text position, length
+    payload.insert(payload.end(), trailer.begin(), trailer.end());
     const auto r = ParseBulkRows(payload, ByteOrder::Little, format);
     ASSERT_TRUE(r.error.empty()) << r.error;
     ASSERT_EQ(r.rows.size(), 1u);
@@ -87,7 +88,7 @@ TEST(BulkRows, MalformedRowsAreRefused) {
         {"cut short", [](Bytes& b) { b.pop_back(); }},
         {"row length past the end", [](Bytes& b) { b[0] = 0xff; b[1] = 0x7f; }},
         {"offset count byte wrong", [](Bytes& b) { b[2 + 309] = 9; }},
-        {"offsets going backwards", [](Bytes& b) { b[b.size() - 2] = 250; }},
+        {"offsets going backwards", [](Bytes& b) { b[b.size() - 2] = 5; }},
         {"fixed columns longer than the row", [](Bytes& b) { b = {3, 0, 1, 0, 7}; }},
         {"more variable columns than offsets", [](Bytes& b) { b[2] = 40; }},
     };
