@@ -12,6 +12,7 @@
 #include "plugin/dblib/PluginOptions.h"
 #include "plugin/dblib/QueryMessages.h"
 #include "plugin/dblib/RemoteProcedure.h"
+#include "plugin/ui/DialogToolkit.h"
 
 namespace kivo {
 
@@ -89,7 +90,9 @@ tb::Handle OpenConnection(PluginContext& context, tb::Handle login) {
         ReportPluginMessage(context, query::kMsgNoMemoryForRecord, kSeverityError);
         return tb::kNullHandle;
     }
-    DBPROCESS* dbproc = OpenTemporaryConnection(context, login);                  // 2
+    ShowBusyCursor();                                                             // 2
+    DBPROCESS* dbproc = OpenTemporaryConnection(context, login);
+    ShowArrowCursor();
     if (dbproc == nullptr) return tb::kNullHandle;                                // 3
     return RegisterNewRecord(context, std::move(record), dbproc, login);         // 4, 5
 }

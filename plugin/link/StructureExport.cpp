@@ -21,6 +21,7 @@
 #include "plugin/link/StructureHostFields.h"
 #include "plugin/link/StructureStatements.h"
 #include "plugin/ui/ToolkitAlerts.h"
+#include "plugin/ui/DialogToolkit.h"
 
 namespace kivo {
 
@@ -79,7 +80,8 @@ std::int32_t ExportOnConnection(PluginContext& context, DBPROCESS* dbproc, std::
     if (!UseDatabase(context, dbproc, database)) return kExportFailed;
     if (ReplaceExistingTable(context, dbproc, serverTable) != ReplaceAnswer::NoTable)      // 4
         return kExportFailed;
-    ShowProgressMessage(context, ProgressItem::CreatingTable, hostTableName);             // 5
+    ShowBusyCursor();                                                                       // 5
+    ShowProgressMessage(context, ProgressItem::CreatingTable, hostTableName);
     if (RunStatement(context, dbproc, CreateTableStatement(serverTable, fields)))          // 6
         return kExportFailed;
     ShowProgressMessage(context, ProgressItem::CreatingIndexes, serverTable);             // 7
@@ -114,7 +116,8 @@ std::int32_t ExportStructure(PluginContext& context, tb::Handle source, std::str
     TemporaryConnection connection(context, source);                                        // 1
     if (!connection.isOpen()) return kExportFailed;
     const std::int32_t result = ExportOnConnection(context, connection.dbproc(), std::string(database), hostTable);
-    CloseMessageWindow(context);                                                            // 9
+    ShowArrowCursor();                                                                      // 9
+    CloseMessageWindow(context);
     return result;
 }
 

@@ -18,6 +18,7 @@
 #include "plugin/link/StructureChoice.h"
 #include "plugin/link/StructureStatements.h"
 #include "plugin/link/StructureTypes.h"
+#include "plugin/ui/DialogToolkit.h"
 
 namespace kivo {
 
@@ -74,9 +75,11 @@ void CreateHostTableFromColumns(PluginContext& context, DBPROCESS* dbproc, std::
         FlushResults(context, dbproc);
         return;
     }
-    const bool complete = AppendColumns(context, dbproc, *list);               // 6
+    ShowBusyCursor();                                                           // 6
+    const bool complete = AppendColumns(context, dbproc, *list);
     FlushResults(context, dbproc);
     if (complete) CreateHostTable(context, *list, table);                      // 7
+    ShowArrowCursor();
 }
 
 // Steps 2 to 7 on an open connection.

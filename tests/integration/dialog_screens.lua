@@ -6,6 +6,10 @@
 local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
 local check, eq = t.check, t.eq
 local shots = arg[1]
+-- Server notes (the database changed) go to a method, not to alerts that
+-- would wait for a person on the window driver.
+host.method("ServerNote", function() end)
+SybSetMessageMethod("ServerNote")
 local conn, login = t.connect()
 
 local function shot(d, name)
