@@ -4,7 +4,6 @@
 #include "plugin/link/LinkDialog.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,10 +19,10 @@
 #include "plugin/host/HostStructure.h"
 #include "plugin/host/HostVariables.h"
 #include "plugin/host/TableMenu.h"
-#include "plugin/link/ChunkTypes.h"
 #include "plugin/link/LinkBindings.h"
 #include "plugin/link/LinkCreate.h"
 #include "plugin/link/LinkDocument.h"
+#include "plugin/link/LinkDocumentDialogs.h"
 #include "plugin/link/LinkDocumentFile.h"
 #include "plugin/link/LinkDocumentLoad.h"
 #include "plugin/link/LinkSourceCode.h"
@@ -40,7 +39,6 @@
 #include "toolbox/Menus.h"
 #include "toolbox/Resources.h"
 #include "toolbox/Scrap.h"
-#include "toolbox/StandardFile.h"
 
 namespace kivo {
 namespace {
@@ -68,8 +66,6 @@ constexpr int kMsgNoMemoryForSource = 1014;
 constexpr int kMsgBindingRefused = 1015;
 constexpr int kMsgNoDatabase = 1065;
 
-constexpr std::int16_t kStrGeneral = 13260;
-constexpr std::int16_t kSavePromptItem = 12, kUntitledItem = 24;
 constexpr std::int16_t kStrFieldTypeNames = 13266;
 constexpr char kTab = '\t';
 constexpr char kViewType = 'V';
@@ -302,10 +298,8 @@ std::vector<std::uint8_t> QueryBytes(tb::Handle query) {
 }
 
 void SaveDocument(LinkDialog& d) {
-    tb::StandardFileReply reply;
-    tb::StandardPutFile(tb::GetIndString(kStrGeneral, kSavePromptItem), tb::GetIndString(kStrGeneral, kUntitledItem),
-                        kLinkDocumentFileType, &reply);
-    if (!reply.sfGood) return;
+    const std::optional<std::string> path = AskWhereToSaveLinkDocument();
+    if (!path) return;
     LinkDocumentDescription document;
     document.hostTable = HostTable(d);
     document.updatable = d.updatable;
@@ -314,16 +308,14 @@ void SaveDocument(LinkDialog& d) {
     document.tableName = ServerTableName(d);
     document.bindings = Bindings(d);
     document.query = QueryBytes(d.query.get());
-    SaveLinkDocumentFile(reply.path, document, [] { return true; });
+    SaveLinkDocumentFile(*path, document, [] { return true; });
 }
 
 void LoadDocument(LinkDialog& d) {
-    tb::StandardFileReply reply;
-    const std::array<tb::ResType, 1> types = {kLinkDocumentFileType};
-    tb::StandardGetFile({}, types, &reply);
-    if (!reply.sfGood) return;
+    const std::optional<std::string> path = AskForLinkDocument({});
+    if (!path) return;
     DialogDocument loaded;
-    if (!LoadLinkDocumentForDialog(reply.path, &loaded)) {
+    if (!LoadLinkDocumentForDialog(*path, &loaded)) {
         if (loaded.query != tb::kNullHandle) tb::DisposeHandle(loaded.query);
         return;
     }
