@@ -40,7 +40,7 @@ name, number = SybTabSource(conn, 3)
 eq(name, "", "an expression comes from no table")
 eq(number, 0, "table number 0")
 eq(SybColSource(conn, 2), "au_name", "the column behind the alias")
-eq(SybColBrowse(conn, 1), 0, "a column of a select without FOR BROWSE cannot be updated through browse mode")
+eq(SybColBrowse(conn, 1), 1, "a column of a browsable table read FOR BROWSE can be updated")
 eq(SybColBrowse(conn, 3), 0, "an expression cannot be updated")
 
 -- The functions FreeTDS does not provide.
@@ -54,6 +54,14 @@ eq(SybTxTsPut(conn, "0001", 1), 0, "SybTxTsPut fails")
 eq(#reported, 6, "one message per command")
 for _, n in ipairs(reported) do eq(n, 1070, "the message that the library lacks the function") end
 
+while SybNextRow(conn) == -1 do end
+while SybResults(conn) == 1 do end
+
+-- The same columns without FOR BROWSE carry no browse information.
+eq(SybCmd(conn, "select titles.title from titles"), 1, "SybCmd")
+eq(SybSqlExec(conn), 1, "SybSqlExec")
+eq(SybResults(conn), 1, "SybResults")
+eq(SybColBrowse(conn, 1), 0, "a column of a select without FOR BROWSE cannot be updated through browse mode")
 while SybNextRow(conn) == -1 do end
 while SybResults(conn) == 1 do end
 SybClose(conn)
