@@ -162,6 +162,9 @@ eq(seen.start, 1, "threshold 1's button is on")
 eq(seen.changed, 1, "the clicked button is on")
 eq(seen.old_off, 0, "the previous button is off")
 host.clear_alerts()
+-- The server's error also shows the message alert: answered here (on the
+-- window driver an unanswered alert waits for a person).
+host.ui.always("alert", function(d) d:click(1) end)
 local function raise_traced()
   w:menu(FILE, CLEAR)
   eq(SybCmd(conn, "raiserror 50001 'loud'"), 1, "SybCmd")
@@ -174,6 +177,7 @@ check(raise_traced(), "cancelled: severity 16 is still traced at threshold 1")
 host.ui.on(13270, function(d) d:click(4 + 17) d:click(1) end)
 w:menu(OPTIONS, SEVERITY)
 check(not raise_traced(), "OK kept threshold 17: severity 16 is not traced")
+host.ui.clear()
 
 -- ---- the about box, printing ------------------------------------------------------
 local about
