@@ -85,6 +85,7 @@ TEST_F(RpcTest, EveryParameterIsCharacterDataWithItsMaximumLength) {
     EXPECT_EQ(gParams[0].maxlen, -1) << "an input parameter has no maximum length";
     EXPECT_EQ(gParams[1].status, 1);
     EXPECT_EQ(gParams[1].maxlen, 255) << "a return parameter may come back with 255 characters";
+    ResetParameterValues(Record().returnValues);  // the call is never sent: release its values as closing would
 }
 
 TEST_F(RpcTest, SecondInitFreesTheFirstCallsValues) {
