@@ -279,9 +279,8 @@ void TableChanged(LinkDialog& d, std::int16_t item) {
 
 // The item of the server table menu named `table` (the last such); 1 when none.
 std::int16_t ItemNamed(tb::MenuHandle menu, std::string_view table) {
-    for (std::int16_t item = tb::CountMenuItems(menu); item >= 1; --item)
-        if (tb::GetMenuItemText(menu, item) == table) return item;
-    return 1;
+    const std::int16_t item = tb::LastMenuItemNamed(menu, table);
+    return item != 0 ? item : 1;
 }
 
 std::int16_t HostItemOf(const LinkDialog& d, std::int16_t table) {

@@ -34,13 +34,6 @@ struct LoginState {
     bool rememberPassword = false;
 };
 
-// The last item of the menu whose text is `name`, byte for byte; 0 when none.
-std::int16_t LastItemNamed(tb::MenuHandle menu, const std::string& name) {
-    for (std::int16_t item = tb::CountMenuItems(menu); item > 0; --item)
-        if (tb::GetMenuItemText(menu, item) == name) return item;
-    return kNoServer;
-}
-
 // Step 1: the server menu, filled anew on every run.
 tb::MenuHandle LoadServerMenu(PluginContext& context) {
     const tb::MenuHandle menu = tb::GetMenu(kServerMenu);
@@ -57,7 +50,7 @@ std::string ServerName(const LoginState& state) { return tb::GetMenuItemText(sta
 
 // Steps 4 to 7: the remembered server, user name and password in the items.
 void ShowRemembered(tb::DialogPtr dialog, const RememberedLogin& remembered, LoginState& state) {
-    state.serverIndex = LastItemNamed(state.serverMenu, remembered.server);                       // 4
+    state.serverIndex = tb::LastMenuItemNamed(state.serverMenu, remembered.server);                       // 4
     if (state.serverIndex == kNoServer && tb::CountMenuItems(state.serverMenu) >= 1) state.serverIndex = 1;
     if (state.serverIndex == kNoServer) EnableItem(dialog, kOkItem, kItemDisabled);
     else SetItemValue(dialog, items::kServer, state.serverIndex);

@@ -284,9 +284,8 @@ void WriteBack(PluginContext& context, tb::Handle text, const std::string& edite
 
 // The item whose text is `tableName`, searched from the last; 1 when none.
 std::int16_t ItemNamed(tb::MenuHandle menu, std::string_view tableName) {
-    for (std::int16_t item = tb::CountMenuItems(menu); item >= 1; --item)
-        if (tb::GetMenuItemText(menu, item) == tableName) return item;
-    return 1;
+    const std::int16_t item = tb::LastMenuItemNamed(menu, tableName);
+    return item != 0 ? item : 1;
 }
 
 // Opening steps 3 to 7 and the loop; the item the dialog was left with.

@@ -357,4 +357,10 @@ std::int32_t PopUpMenuSelect(MenuHandle menu, std::int16_t, std::int16_t, std::i
     return (static_cast<std::int32_t>(GetMenuID(menu)) << 16) | static_cast<std::uint16_t>(*ev.popupChoice);
 }
 
+std::int16_t LastMenuItemNamed(MenuHandle menu, std::string_view text) {
+    for (std::int16_t item = CountMenuItems(menu); item > 0; --item)
+        if (GetMenuItemText(menu, item) == text) return item;
+    return 0;
+}
+
 }  // namespace tb

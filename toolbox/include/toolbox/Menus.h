@@ -42,6 +42,9 @@ std::string GetMenuItemText(MenuHandle menu, std::int16_t item);
 // The number of items; 0 for a handle that is not a menu.
 std::int16_t CountMenuItems(MenuHandle menu);
 
+// The last item whose text equals `text` byte for byte; 0 when none.
+std::int16_t LastMenuItemNamed(MenuHandle menu, std::string_view text);
+
 // Removes item `item` (from 1); the items after it move up by one.
 void DeleteMenuItem(MenuHandle menu, std::int16_t item);
 
