@@ -2,7 +2,8 @@
 #   bin/                    kivohost, tdslite, with-tdslite
 #   lib/kivopack/           the plug-in, the DB-Library adapter, the Toolbox library and its window driver
 #   share/kivopack/         the host's resource file, sql/, examples/
-#   share/doc/kivopack/     README.md and docs/
+#   share/doc/kivopack/     README.md, docs/ and examples (a link to share/kivopack/examples),
+#                           laid out as in the source tree so the guides' links hold
 # kivohost finds the plug-in and the resource file relative to itself.
 set(KIVO_INSTALL_LIBDIR lib/kivopack)
 set(KIVO_INSTALL_DATADIR share/kivopack)
@@ -27,5 +28,8 @@ if(TARGET kivohost_resources)
 endif()
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/sql ${CMAKE_SOURCE_DIR}/examples DESTINATION ${KIVO_INSTALL_DATADIR})
 install(FILES ${CMAKE_SOURCE_DIR}/README.md DESTINATION ${KIVO_INSTALL_DOCDIR})
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs/ DESTINATION ${KIVO_INSTALL_DOCDIR}
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/docs DESTINATION ${KIVO_INSTALL_DOCDIR}
         FILES_MATCHING PATTERN "*.md" PATTERN "gen" EXCLUDE)
+# A relative link, so the installed tree can be moved.
+install(CODE "file(CREATE_LINK ../../kivopack/examples
+                  \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KIVO_INSTALL_DOCDIR}/examples\" SYMBOLIC)")

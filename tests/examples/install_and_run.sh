@@ -18,8 +18,15 @@ for file in bin/kivohost bin/tdslite bin/with-tdslite \
             lib/kivopack/libkivopack.so lib/kivopack/libkivodblib.so lib/kivopack/libkivotoolbox.so \
             share/kivopack/kivohost.rsrc share/kivopack/sql/create_procedures.sql \
             share/kivopack/examples/demo.lua share/kivopack/examples/query_paging.lua \
-            share/doc/kivopack/README.md share/doc/kivopack/commands.md share/doc/kivopack/kivohost.md; do
+            share/doc/kivopack/README.md share/doc/kivopack/docs/commands.md share/doc/kivopack/docs/kivohost.md \
+            share/doc/kivopack/examples/demo.lua; do
   [ -e "$prefix/$file" ] || fail "missing after install: $file"
+done
+# Every relative link of the installed guides leads to an installed file.
+for guide in "$prefix"/share/doc/kivopack/README.md "$prefix"/share/doc/kivopack/docs/*.md; do
+  for target in $(grep -oE '\]\([^):#]+[)#]' "$guide" | sed -E 's/^\]\(//; s/[)#]$//'); do
+    [ -e "$(dirname "$guide")/$target" ] || fail "${guide#$prefix/}: link to $target leads nowhere"
+  done
 done
 for program in bin/kivohost lib/kivopack/libkivopack.so lib/kivopack/libkivodblib.so; do
   if readelf -d "$prefix/$program" | grep -E "R(UN)?PATH" | grep -qF "$build"; then
