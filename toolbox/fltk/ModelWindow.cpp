@@ -250,10 +250,11 @@ private:
         const std::int32_t firstLine = TEGetLineOf(from, handle), lastLine = TEGetLineOf(to, handle);
         const std::int32_t topVisible = (te.view.top - te.dest.top) / te.lineHeight;
         const std::int32_t bottomVisible = (te.view.bottom - te.dest.top) / te.lineHeight;
+        const int fromH = TEGetPoint(from, handle).h, toH = TEGetPoint(to, handle).h;
         fl_color(te.active ? kActiveSelection : kInactiveSelection);
         for (std::int32_t line = std::max(firstLine, topVisible); line <= std::min(lastLine, bottomVisible); ++line) {
-            const int left = line == firstLine ? TEGetPoint(from, handle).h : te.dest.left;
-            const int right = line == lastLine ? TEGetPoint(to, handle).h : te.dest.right;
+            const int left = line == firstLine ? fromH : te.dest.left;
+            const int right = line == lastLine ? toH : te.dest.right;
             const int top = te.dest.top + line * te.lineHeight;
             if (right > left) fl_rectf(left + dx, top + dy, right - left, te.lineHeight);
         }

@@ -30,7 +30,7 @@ constexpr int kShotSettleRounds = 5;
 class WindowDriver final : public ui::Driver {
 public:
     std::string Name() const override { return "window"; }
-    bool Headless() const override { return !const_cast<WindowDriver*>(this)->Display(); }
+    bool Headless() const override { return !Display(); }
 
     std::int16_t TextWidth(const TextStyle& style, std::string_view text) override {
         if (!Display()) return static_cast<std::int16_t>(ui::HeadlessCharWidth(style) * static_cast<int>(text.size()));
@@ -233,7 +233,9 @@ private:
         Fl::check();
     }
 
-    bool Display() {
+    // FLTK opens the display once a process: a later driver uses the same connection.
+    static bool Display() {
+        static bool displayChecked_ = false, displayOk_ = false;
         if (displayChecked_) return displayOk_;
         displayChecked_ = true;
         const char* name = std::getenv("DISPLAY");
@@ -261,7 +263,6 @@ private:
         }
     }
 
-    bool displayChecked_ = false, displayOk_ = false;
     std::map<WindowPtr, std::unique_ptr<ModelWindow>> windows_;
     std::set<WindowPtr> dirty_;
     int printed_ = 0;
