@@ -492,8 +492,10 @@ void ModelWindow::SyncInputs() {
 }
 
 void ModelWindow::SyncMenuBar() {
+    // The program's menu bar shows in its document windows a person works
+    // in (those with a close box); a progress window without one has none.
     const auto& ids = M().menuBar.bar;
-    if (model_->tag != WindowKindTag::Document || ids.empty()) {
+    if (model_->tag != WindowKindTag::Document || !model_->goAway || ids.empty()) {
         if (bar_ != nullptr) bar_->hide();
         barHeight_ = 0;
         return;
