@@ -21,6 +21,9 @@
 #include "toolbox/UiDriver.h"
 #include "toolbox/Windows.h"
 
+// X11 last: its macros (None, Bool) would clash with the test framework.
+#include <FL/x.H>
+
 namespace {
 
 class WindowDriver : public ::testing::Test {
@@ -118,6 +121,13 @@ TEST_F(WindowDriver, DraggingTheSizeGripResizesThroughTheProgramsLoop) {
     tb::ui::Flush();
     EXPECT_EQ(window->w(), 460);
     EXPECT_EQ(window->h(), 340) << "the window keeps the size the program gave it";
+
+    // The window manager is still told the window can be resized.
+    XSizeHints hints{};
+    long supplied = 0;
+    ASSERT_NE(XGetWMNormalHints(fl_display, fl_xid(window), &hints, &supplied), 0);
+    EXPECT_TRUE((hints.flags & PMinSize) != 0 && hints.min_width == 50) << "the smallest size";
+    EXPECT_TRUE((hints.flags & PMaxSize) == 0 || hints.max_width > 460) << "no largest size at the present one";
 }
 
 // The pixels of a PNG file as RGB rows.

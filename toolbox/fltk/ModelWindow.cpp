@@ -560,12 +560,13 @@ void ModelWindow::Sync() {
         width = this->w();
         height = this->h();
     }
-    if (w.tag == WindowKindTag::Document && HasGrowBox(w)) size_range(kSmallestContent, kSmallestContent + barHeight_);
     if (x != this->x() || y != this->y() || width != this->w() || height != this->h()) {
         resize(x, y, width, height);
         placedX_ = x;
         placedY_ = y;
     }
+    // After the resize: FLTK fixes the size range of a window it resizes.
+    if (w.tag == WindowKindTag::Document && HasGrowBox(w)) size_range(kSmallestContent, kSmallestContent + barHeight_);
     syncedW_ = width;
     syncedH_ = height;
     canvas_->resize(0, barHeight_, width, height - barHeight_);
