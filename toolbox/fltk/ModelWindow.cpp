@@ -347,7 +347,11 @@ void ModelWindow::PasteFromDesktop() {
         Fl::paste(*this, 1, Fl::clipboard_plain_text);
         return;
     }
-    QueuedEvent q;  // nothing on the desktop's clipboard: the scrap as it is
+    PushPasteKey();  // nothing on the desktop's clipboard: the scrap as it is
+}
+
+void ModelWindow::PushPasteKey() {
+    QueuedEvent q;
     q.event.what = keyDown;
     q.event.message = 'v';
     q.event.modifiers = cmdKey;
@@ -363,14 +367,7 @@ int ModelWindow::handle(int event) {
         awaitingPaste_ = false;
         const std::string text = Utf8ToMacRoman(std::string_view(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())));
         if (!text.empty()) M().scrap = text;  // the desktop's clipboard is the newer one
-        QueuedEvent q;
-        q.event.what = keyDown;
-        q.event.message = 'v';
-        q.event.modifiers = cmdKey;
-        q.event.when = TickCount();
-        q.target = model_;
-        M().queue.push_back(q);
-        MarkDirty();
+        PushPasteKey();
         return 1;
     }
     if (event == FL_KEYBOARD || event == FL_SHORTCUT) {

@@ -43,6 +43,7 @@ public:
     void MarkDirty();
     // Ctrl+V: the desktop's clipboard becomes the scrap, then the key goes to the model.
     void PasteFromDesktop();
+    void PushPasteKey();                  // Command-V for the model, which pastes the scrap
 
     int handle(int event) override;
     void resize(int x, int y, int w, int h) override;
