@@ -113,22 +113,24 @@ if shots then w:shot(shots .. "/debug_window_scrolled.png") end
 -- the window out again and keeps the newest line in view.
 local function place(win) return string.format("%d %d %d %d", win:place()) end
 local left, top, width, height = w:place()
-w:resize(width - 120, height - 80)
-eq(place(w), string.format("%d %d %d %d", left, top, width - 120, height - 80), "resized by hand")
-same_text(w, "after shrinking")
+local function at(wide, high) return string.format("%d %d %d %d", left, top, wide, high) end
+w:resize(320, 240)
+eq(place(w), at(320, 240), "resized by hand")
+same_text(w, "after resizing")
 if shots then w:shot(shots .. "/debug_window_resized.png") end
 w:resize(20, 10)
-eq(place(w), string.format("%d %d 50 50", left, top), "no smaller than 50 by 50")
-w:resize(width, height)
-eq(place(w), string.format("%d %d %d %d", left, top, width, height), "back to the first size")
+eq(place(w), at(50, 50), "no smaller than 50 by 50")
+w:resize(320, 240)
 w:zoom()
 local _, _, zoomed_width, zoomed_height = w:place()
-check(zoomed_width > width and zoomed_height > height, "zoomed: larger than before (" .. place(w) .. ")")
+check(zoomed_width > 320 and zoomed_height > 240, "zoomed: larger than before (" .. place(w) .. ")")
 same_text(w, "zoomed")
 if shots then w:shot(shots .. "/debug_window_zoomed.png") end
 w:zoom()
-eq(place(w), string.format("%d %d %d %d", left, top, width, height), "zoomed back to where it was")
+eq(place(w), at(320, 240), "zoomed back to where it was")
 same_text(w, "zoomed back")
+w:resize(width, height)
+eq(place(w), at(width, height), "back to the first size")
 
 -- ---- the log file --------------------------------------------------------------
 local folder = os.getenv("TMPDIR") or "/tmp"
