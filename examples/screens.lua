@@ -1,7 +1,7 @@
 -- Pictures of every dialog and window a person meets: the login dialog,
 -- the debug window with its severity dialog and about box, the toolkit's
--- question and information alerts, and the export and import choices of
--- structure transfer. Each is driven through host.ui and saved as a PNG in
+-- question and information alerts, and the export and import choices and
+-- the message window of structure transfer. Each is driven through host.ui and saved as a PNG in
 -- the folder given as argument 1 (window driver; tools/demo.sh --screens).
 local folder = assert(arg[1], "usage: kivohost --ui window examples/screens.lua FOLDER")
 local user, password, server = os.getenv("KIVO_USER"), os.getenv("KIVO_PASSWORD"), os.getenv("KIVO_SERVER")
@@ -62,6 +62,14 @@ host.ui.on(13265, function(d) shot(d, "export_choice") d:click(2) end)
 SybExportStructure(conn, "", 0)
 host.ui.on(13273, function(d) shot(d, "import_choice") d:click(2) end)
 SybImportStructure(conn, "")
+
+-- The message window of structure transfer.
+SybMessageWindowText("Creating the server table for Crew")
+local messages = assert(host.ui.window("Msgs DBLib"), "the message window")
+path = folder .. "/message_window.png"
+assert(messages:shot(path), "no picture of the message window")
+written[#written + 1] = path
+SybMessageWindowClose()
 
 SybCloseDebugWindow()
 SybClose(conn)

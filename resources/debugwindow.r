@@ -81,14 +81,60 @@ DIALOG 13270 "Severity threshold"
   item 21 radio 248 176 96 20 "17"
 END
 
-# About box: item 2 receives item 22 of list 13260 and the short version.
+# About box: item 2 receives item 22 of list 13260 and the short version;
+# the plug-in's picture stands beside the texts.
 DIALOG 13272 "About KivoPack"
   title "About KivoPack"
   kind movable
-  bounds 0 0 380 132
-  item 1 button 288 92 76 24 "OK"
-  item 2 static 16 16 348 40 ""
-  item 3 static 16 58 348 20 "DB-Library commands for the host's language."
+  bounds 0 0 372 128
+  item 1 button 280 88 76 24 "OK"
+  item 2 static 64 16 292 40 ""
+  item 3 static 64 56 292 20 "DB-Library commands for the host's language."
+  item 4 picture 16 18 32 32 disabled id=13272
+END
+
+# The plug-in's picture: a database drum. Magenta takes the button-face colour.
+PICTURE 13272 "KivoPack picture"
+  size 32 32
+  colour . FF00FF
+  colour k 1E3A5F
+  colour l A9CBF0
+  colour b 3F7CC4
+  colour h 6FA0DC
+  colour m 3A73B8
+  colour d 3468AA
+  row "................................"
+  row "................................"
+  row "................................"
+  row "........kkkkkkkkkkkkkkkk........"
+  row "......kkllllllllllllllllkk......"
+  row "....kkllllllllllllllllllllkk...."
+  row "....kllllllllllllllllllllllk...."
+  row "...kkllllllllllllllllllllllkk..."
+  row "...kkkllllllllllllllllllllkkk..."
+  row "...kbbkkllllllllllllllllkkbbk..."
+  row "...kbbhhkkkkkkkkkkkkkkkkbbbbk..."
+  row "...kbbhhbbbbbbbbbbbbbbbbbbbbk..."
+  row "...kbbhhbbbbbbbbbbbbbbbbbbbbk..."
+  row "...kbbhhbbbbbbbbbbbbbbbbbbbbk..."
+  row "...kkbhhbbbbbbbbbbbbbbbbbbbkk..."
+  row "...kbkkhbbbbbbbbbbbbbbbbbkkbk..."
+  row "...kbbhkkkbbbbbbbbbbbbkkkbbbk..."
+  row "...kbbhhbbkkkkkkkkkkkkbbbbbbk..."
+  row "...kmmhhmmmmmmmmmmmmmmmmmmmmk..."
+  row "...kmmhhmmmmmmmmmmmmmmmmmmmmk..."
+  row "...kkmhhmmmmmmmmmmmmmmmmmmmkk..."
+  row "...kmkkhmmmmmmmmmmmmmmmmmkkmk..."
+  row "...kmmhkkkmmmmmmmmmmmmkkkmmmk..."
+  row "...kmmhhmmkkkkkkkkkkkkmmmmmmk..."
+  row "...kddhhddddddddddddddddddddk..."
+  row "....kdhhdddddddddddddddddddk...."
+  row "....kkhhddddddddddddddddddkk...."
+  row "......kkddddddddddddddddkk......"
+  row "........kkkkkkkkkkkkkkkk........"
+  row "................................"
+  row "................................"
+  row "................................"
 END
 
 VERSION 13256 "KivoPack version"

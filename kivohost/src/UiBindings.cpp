@@ -258,6 +258,41 @@ int WPlace(lua_State* L) {
     return LuaGuard(L, [&] { return PushRect(L, tb::GetWindowContentRect(WindowArg(L))); });
 }
 
+// A person's hand on the window's frame; the window's loop takes a resize or a zoom.
+std::int16_t CoordinateArg(lua_State* L, int index, const char* what) {
+    const long long v = ArgInteger(L, index, what);
+    if (v < -32768 || v > 32767) throw LuaError(std::string(what) + " out of range");
+    return static_cast<std::int16_t>(v);
+}
+
+int WMove(lua_State* L) {
+    return LuaGuard(L, [&] {
+        tb::WindowPtr w = WindowArg(L);
+        tb::ui::MoveWindowByHand(w, CoordinateArg(L, 2, "left"), CoordinateArg(L, 3, "top"));
+        return 0;
+    });
+}
+
+int WResize(lua_State* L) {
+    return LuaGuard(L, [&] {
+        tb::WindowPtr w = WindowArg(L);
+        const std::int16_t width = CoordinateArg(L, 2, "width"), height = CoordinateArg(L, 3, "height");
+        if (width < 1 || height < 1) throw LuaError("w:resize wants a width and a height of at least 1");
+        if (!tb::ui::ResizeWindowByHand(w, width, height)) throw LuaError("the window has no size box");
+        LetTheWindowRun(w);
+        return 0;
+    });
+}
+
+int WZoom(lua_State* L) {
+    return LuaGuard(L, [&] {
+        tb::WindowPtr w = WindowArg(L);
+        if (!tb::ui::ZoomWindowByHand(w)) throw LuaError("the window has no zoom box");
+        LetTheWindowRun(w);
+        return 0;
+    });
+}
+
 int WShot(lua_State* L) {
     return LuaGuard(L, [&] { return ShotOf(L, WindowArg(L)); });
 }
@@ -419,7 +454,8 @@ void RegisterUiLibrary(lua_State* L, Host&) {
     };
     static const luaL_Reg kWindowMethods[] = {
         {"text", WText}, {"menu", WMenu}, {"close", WClose}, {"place", WPlace}, {"shot", WShot},
-        {"scrolled_to_end", WScrolledToEnd}, {"menu_items", WMenuItems}, {nullptr, nullptr},
+        {"scrolled_to_end", WScrolledToEnd}, {"menu_items", WMenuItems}, {"move", WMove}, {"resize", WResize},
+        {"zoom", WZoom}, {nullptr, nullptr},
     };
     static const luaL_Reg kFunctions[] = {
         {"on", On}, {"always", Always}, {"clear", Clear}, {"beeps", Beeps}, {"clipboard", Clipboard},

@@ -16,7 +16,7 @@ constexpr std::int16_t kBelowScreenTop = 60;
 constexpr std::int16_t kScreenInset = 15;
 constexpr std::int16_t kWindowHeight = 35;
 constexpr std::int16_t kMaxWindowWidth = 512;
-constexpr std::int16_t kTextMargin = 4;
+constexpr std::int16_t kTextMargin = 10;
 
 // The main screen, its top edge 60 pixels down, inset by 15, 35 high, at most 512 wide.
 tb::Rect WindowFrame() {
@@ -26,6 +26,17 @@ tb::Rect WindowFrame() {
     frame.bottom = static_cast<std::int16_t>(frame.top + kWindowHeight);
     frame.right = static_cast<std::int16_t>(frame.left + std::min<int>(frame.width(), kMaxWindowWidth));
     return frame;
+}
+
+// The text's line, centred in the window's height, with a margin at both sides.
+tb::Rect TextArea(const tb::Rect& port) {
+    const tb::FontInfo font = tb::MeasureFont(tb::TextStyle{});
+    const int line = font.ascent + font.descent + font.leading;
+    tb::Rect area = port;
+    tb::InsetRect(&area, kTextMargin, 0);
+    area.top = static_cast<std::int16_t>(port.top + std::max(0, (port.height() - line) / 2));
+    area.bottom = static_cast<std::int16_t>(std::min<int>(port.bottom, area.top + line));
+    return area;
 }
 
 // The window from its template (or made directly), in front, without a close box.
@@ -47,8 +58,7 @@ void OpenWindow(MessageWindowState& state) {
     if (state.window == nullptr) return;
     const tb::GrafPtr saved = tb::GetPort();
     tb::SetPort(state.window);
-    tb::Rect area = tb::GetWindowPortRect(state.window);
-    tb::InsetRect(&area, kTextMargin, kTextMargin);
+    const tb::Rect area = TextArea(tb::GetWindowPortRect(state.window));
     state.textArea = tb::TEStyleNew(area, area);
     if (state.textArea != nullptr) {
         tb::TESetStyle(tb::TextStyle{}, state.textArea);

@@ -201,13 +201,15 @@ void LayoutDebugWindow(TraceState& trace) {
     const tb::Rect bar = ScrollBarRect(port);
     tb::MoveControl(s.scrollBar, bar.left, bar.top);
     tb::SizeControl(s.scrollBar, bar.width(), bar.height());
+    // A window showing the newest line goes on showing it at its new size.
+    const bool atEnd = tb::GetControlValue(s.scrollBar) >= tb::GetControlMaximum(s.scrollBar);
     const tb::Rect view = TextAreaRect(port);
     tb::Rect dest = view;
     tb::OffsetRect(&dest, 0, tb::TEGetDestRect(s.textArea).top - view.top);
     tb::TESetRects(dest, view, s.textArea);  // re-wraps to the new width
     MirrorOf(trace)->Flush();
     const std::int16_t range = MirrorOf(trace)->UpdateScrollRange();
-    if (tb::GetControlValue(s.scrollBar) > range) tb::SetControlValue(s.scrollBar, range);
+    if (atEnd || tb::GetControlValue(s.scrollBar) > range) tb::SetControlValue(s.scrollBar, range);
     PlaceDebugText(trace);
 }
 

@@ -1,10 +1,14 @@
 -- The debug window's place in the settings file: saved when the host stops
 -- the window's process (the program ends with the window open), not when a
--- person closes the window. Runs kivohost three times on one prefs folder.
+-- person closes the window; the next opening uses a place a person gave it
+-- (moved and resized by hand) and falls back to the host's template when
+-- that place is off the screen. Runs kivohost several times on one prefs
+-- folder, with the driver named by argument 1 ("headless" by default).
 local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
-local eq, check = t.eq, t.check
+local check = t.check
 
 local kivohost = arg[-1]
+local driver = arg[1] or "headless"
 local prefs = os.tmpname()
 os.remove(prefs)
 assert(os.execute("mkdir -p '" .. prefs .. "'"))
@@ -16,7 +20,7 @@ local function run(body)
   local f = assert(io.open(script, "w"))
   f:write(body)
   f:close()
-  local ok = os.execute("'" .. kivohost .. "' --ui headless --prefs '" .. prefs .. "' '" .. script .. "'")
+  local ok = os.execute("'" .. kivohost .. "' --ui " .. driver .. " --prefs '" .. prefs .. "' '" .. script .. "'")
   check(ok, "the inner script failed:\n" .. body)
 end
 
@@ -32,7 +36,13 @@ local OPEN = [[
 SybOpenDebugWindow()
 SybGetOption(3)
 local w = assert(host.ui.window("DB-Library Trace"), "the window is open")
+local function place() return string.format("%d %d %d %d", w:place()) end
 ]]
+
+-- The place the window opens at, checked inside the inner run.
+local function opens_at(expected, why)
+  return OPEN .. string.format("assert(place() == %q, %q .. ': opened at ' .. place())\n", expected, why)
+end
 
 run(OPEN .. "w:close()\n")
 check(not saved_place(), "closing with the close box saves no place")
@@ -40,12 +50,22 @@ check(not saved_place(), "closing with the close box saves no place")
 run(OPEN)  -- the script ends with the window open: the host stops its process
 check(saved_place(), "the host stopping the process saves the place")
 
--- The next opening uses the saved place (here the same as the template's).
+-- The host's template: 40, 60, 560 by 420.
+local TEMPLATE = "40 60 560 420"
+run(opens_at(TEMPLATE, "the saved place of an unmoved window"))
+
+-- Moved and resized by a person, then the host stops the process.
 run(OPEN .. [[
-local left, top, width, height = w:place()
-assert(width > 0 and height > 0, "a window from the saved place")
+w:move(300, 200)
+w:resize(400, 250)
+assert(place() == "300 200 400 250", "moved and resized: " .. place())
 ]])
-check(saved_place(), "the place is saved again")
+run(opens_at("300 200 400 250", "the place a person gave it"))
+
+-- Moved off the screen: the next opening falls back to the host's template.
+run(OPEN .. "w:move(6000, 6000)\n")
+check(saved_place(), "the off-screen place is saved too")
+run(opens_at(TEMPLATE, "an off-screen place falls back to the template"))
 
 os.execute("rm -rf '" .. prefs .. "'")
-print("debug_window_place: ok")
+print("debug_window_place: ok (" .. driver .. ")")

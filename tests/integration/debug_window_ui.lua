@@ -2,8 +2,9 @@
 -- command 94 in a process of its own, its menus' states and check marks,
 -- the 30000-character limit seen in the window's text, a log started while
 -- the window holds text, the severity dialog (cancel restores the
--- threshold), command 94 on an open window, closing and reopening, and its
--- place saved in the settings file only when the host stops its process.
+-- threshold), command 94 on an open window, closing and reopening, resizing
+-- and zooming by hand, and its place saved in the settings file only when
+-- the host stops its process.
 -- Runs on either driver; with a folder as argument 1 it saves screenshots.
 local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "_support.lua")
 local eq, check = t.eq, t.check
@@ -106,6 +107,30 @@ w:menu(FILE, CLEAR)
 for _ = 1, 40 do SybGetOption(3) end
 same_text(w, "after many commands")
 if shots then w:shot(shots .. "/debug_window_scrolled.png") end
+
+-- ---- resizing and zooming by hand -------------------------------------------------
+-- The program takes a person's new size (at least 50 by 50) and zoom, lays
+-- the window out again and keeps the newest line in view.
+local function place(win) return string.format("%d %d %d %d", win:place()) end
+local left, top, width, height = w:place()
+local function at(wide, high) return string.format("%d %d %d %d", left, top, wide, high) end
+w:resize(320, 240)
+eq(place(w), at(320, 240), "resized by hand")
+same_text(w, "after resizing")
+if shots then w:shot(shots .. "/debug_window_resized.png") end
+w:resize(20, 10)
+eq(place(w), at(50, 50), "no smaller than 50 by 50")
+w:resize(320, 240)
+w:zoom()
+local _, _, zoomed_width, zoomed_height = w:place()
+check(zoomed_width > 320 and zoomed_height > 240, "zoomed: larger than before (" .. place(w) .. ")")
+same_text(w, "zoomed")
+if shots then w:shot(shots .. "/debug_window_zoomed.png") end
+w:zoom()
+eq(place(w), at(320, 240), "zoomed back to where it was")
+same_text(w, "zoomed back")
+w:resize(width, height)
+eq(place(w), at(width, height), "back to the first size")
 
 -- ---- the log file --------------------------------------------------------------
 local folder = os.getenv("TMPDIR") or "/tmp"

@@ -8,6 +8,7 @@
 #include "toolbox/Dialogs.h"
 #include "toolbox/Menus.h"
 #include "toolbox/Quickdraw.h"
+#include "toolbox/Scrap.h"
 #include "ui/Model.h"
 
 namespace {
@@ -146,6 +147,54 @@ TEST_F(UiDialogs, MaskedTextKeepsItsCharacters) {
     EXPECT_EQ(tb::GetDialogItemText(d, 6), "secret");
     EXPECT_TRUE(tb::ui::DescribeItem(d, 6).masked);
     tb::DisposeDialog(d);
+}
+
+// Command-X, -C, -V and -A in an editable text: the clipboard in and out, a
+// paste cut to one line and to the text's 255 characters, and a masked text
+// that never reaches the clipboard.
+TEST_F(UiDialogs, EditingCommandsUseTheClipboardButNeverCopyAMaskedText) {
+    const std::string long250(250, 'l');
+    struct Case {
+        const char* what;
+        bool masked;
+        std::string text;
+        std::int16_t selStart, selEnd;
+        std::string keys;  // each with the command modifier
+        std::string text_after, clipboard_after;
+        int beeps;
+        std::vector<std::int16_t> hits;
+    };
+    const Case cases[] = {
+        {"copy", false, "secret", 0, 32767, "c", "secret", "secret", 0, {2}},
+        {"cut", false, "secret", 1, 3, "x", "sret", "ec", 0, {6, 2}},
+        {"paste over the selection, first line only", false, "secret", 0, 32767, "v", "one two", "one two\rthree", 0, {6, 2}},
+        {"paste at the caret", false, "secret", 3, 3, "v", "secone tworet", "one two\rthree", 0, {6, 2}},
+        {"select all, then copy", false, "secret", 2, 2, "ac", "secret", "secret", 0, {2}},
+        {"paste up to 255 characters", false, long250, 250, 250, "v", long250 + "one t", "one two\rthree", 0, {6, 2}},
+        {"masked: copy beeps", true, "secret", 0, 32767, "c", "secret", "one two\rthree", 1, {2}},
+        {"masked: cut beeps, keeps the text", true, "secret", 0, 32767, "x", "secret", "one two\rthree", 1, {2}},
+        {"masked: paste works", true, "secret", 0, 32767, "v", "one two", "one two\rthree", 0, {6, 2}},
+    };
+    for (const Case& c : cases) {
+        tb::PutScrapText("one two\rthree");
+        tb::DialogPtr d = tb::GetNewDialog(500);
+        tb::ShowWindow(d);
+        tb::SetDialogItemMasked(d, 6, c.masked);
+        tb::SetDialogItemText(d, 6, c.text);
+        tb::SelectDialogItemText(d, 6, c.selStart, c.selEnd);
+        const std::int32_t beeps = tb::BeepCount();
+        StepScript script;
+        script.steps = {[&c](tb::DialogPtr dialog) {
+            for (char key : c.keys) tb::ui::QueueKey(dialog, key, tb::cmdKey);
+        }};
+        tb::ui::SetScriptHost(&script);
+        EXPECT_EQ(RunUntilDone(), c.hits) << c.what;
+        EXPECT_EQ(tb::GetDialogItemText(d, 6), c.text_after) << c.what;
+        EXPECT_EQ(tb::GetScrapText(), c.clipboard_after) << c.what;
+        EXPECT_EQ(tb::BeepCount() - beeps, c.beeps) << c.what;
+        tb::ui::SetScriptHost(nullptr);
+        tb::DisposeDialog(d);
+    }
 }
 
 tb::RGBColor gFace{1, 2, 3};

@@ -12,6 +12,7 @@
 #include "toolbox/Printing.h"
 #include "toolbox/Scrap.h"
 #include "toolbox/StandardFile.h"
+#include "toolbox/Ui.h"
 #include "toolbox/Windows.h"
 
 namespace {
@@ -134,6 +135,43 @@ TEST_F(UiServices, FindWindowKnowsTheFrameParts) {
     EXPECT_GT(tb::GetWindowContentRect(w).width(), 900);
     tb::ZoomWindow(w, tb::inZoomIn, true);
     EXPECT_EQ(tb::GetWindowContentRect(w), (tb::Rect{60, 40, 360, 440}));
+    tb::DisposeWindow(w);
+}
+
+// A person's hand on the frame arrives as a mouse down in the size box or
+// the zoom box; GrowWindow answers the new size within the program's
+// limits, ZoomWindow zooms and comes back.
+TEST_F(UiServices, ResizingAndZoomingByHandReachTheProgramsLoop) {
+    constexpr auto kMouseDowns = static_cast<tb::EventMask>(1u << tb::mouseDown);
+    tb::WindowPtr w = tb::GetNewWindow(620, tb::kInFront);
+    tb::ShowWindow(w);
+    const tb::Rect limits{50, 50, 600, 800};  // minimum 50 by 50, at most 800 wide and 600 high
+    struct Case { std::int16_t width, height; std::int32_t answer; };
+    const Case cases[] = {
+        {300, 200, (200 << 16) | 300}, {10, 20, (50 << 16) | 50}, {2000, 2000, (600 << 16) | 800},
+        {400, 300, 0},  // the present size: nothing to do
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(tb::ui::ResizeWindowByHand(w, c.width, c.height));
+        tb::EventRecord event;
+        ASSERT_TRUE(tb::WaitNextEvent(kMouseDowns, &event, 0));
+        tb::WindowPtr found = nullptr;
+        ASSERT_EQ(tb::FindWindow(event.where, &found), tb::inGrow);
+        EXPECT_EQ(found, w);
+        EXPECT_EQ(tb::GrowWindow(w, event.where, limits), c.answer) << c.width << " by " << c.height;
+    }
+    EXPECT_EQ(tb::GrowWindow(w, tb::Point{}, limits), 0) << "a click without a person's new size";
+
+    const tb::Rect before = tb::GetWindowContentRect(w);
+    for (std::int16_t expected : {tb::inZoomOut, tb::inZoomIn}) {
+        ASSERT_TRUE(tb::ui::ZoomWindowByHand(w));
+        tb::EventRecord event;
+        ASSERT_TRUE(tb::WaitNextEvent(kMouseDowns, &event, 0));
+        const std::int16_t part = tb::FindWindow(event.where, nullptr);
+        EXPECT_EQ(part, expected);
+        tb::ZoomWindow(w, part, false);
+    }
+    EXPECT_EQ(tb::GetWindowContentRect(w), before) << "zoomed back";
     tb::DisposeWindow(w);
 }
 

@@ -10,6 +10,8 @@
 #include <FL/Fl_Round_Button.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
 
 #include <algorithm>
 #include <cctype>
@@ -24,6 +26,11 @@ namespace {
 constexpr int kMenuBarHeight = 25;
 constexpr int kDialogTextSize = 12;
 constexpr Fl_Color kDocumentBackground = FL_WHITE;
+constexpr int kGripSize = 15;       // the size box in a resizable window's corner
+constexpr int kSmallestContent = 50;
+// A text area's selection: light blue while it is active, grey otherwise.
+const Fl_Color kActiveSelection = fl_rgb_color(0xB4, 0xD5, 0xFE);
+const Fl_Color kInactiveSelection = fl_rgb_color(0xD8, 0xD8, 0xD8);
 
 std::string Utf8(std::string_view host) { return MacRomanToUtf8(host); }
 
@@ -92,6 +99,7 @@ public:
                 if (item != nullptr) owner_.PushClick(item->t.box);
                 return 1;
             }
+            case FL_PASTE: return 1;  // the model edits the text (Ctrl+V goes through it)
             default: return Fl_Input::handle(event);
         }
     }
@@ -115,6 +123,7 @@ public:
         for (const auto& list : w.lists) DrawList(*list, dx, dy);
         for (const TERecord* te : w.textAreas) DrawText(*te, dx, dy);
         Replay(w.drawing, dx, dy);
+        if (HasGrip()) DrawGrip();
         fl_pop_clip();
     }
 
@@ -122,9 +131,21 @@ public:
         switch (event) {
             case FL_PUSH:
                 take_focus();
+                if (HasGrip() && InGrip(Fl::event_x(), Fl::event_y())) {
+                    gripFrom_ = {owner_.w(), owner_.h(), Fl::event_x_root(), Fl::event_y_root()};
+                    gripping_ = true;
+                    return 1;
+                }
                 owner_.PushMouse(mouseDown, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
                 return 1;
+            case FL_DRAG:
+                if (gripping_) DragGrip();
+                return 1;
             case FL_RELEASE:
+                if (gripping_) {
+                    gripping_ = false;
+                    return 1;
+                }
                 owner_.PushMouse(mouseUp, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
                 return 1;
             case FL_KEYBOARD: return owner_.PushKeyFromEvent() ? 1 : 0;
@@ -135,6 +156,36 @@ public:
     }
 
 private:
+    bool HasGrip() const {
+        const WindowRecord& w = *owner_.model();
+        return w.tag == WindowKindTag::Document && HasGrowBox(w);
+    }
+    bool InGrip(int ex, int ey) const { return ex >= x() + w() - kGripSize && ey >= y() + h() - kGripSize; }
+
+    // The size box: a raised square with three ridges, as a person expects to drag it.
+    void DrawGrip() {
+        const int gx = x() + w() - kGripSize, gy = y() + h() - kGripSize;
+        fl_color(FL_BACKGROUND_COLOR);
+        fl_rectf(gx, gy, kGripSize, kGripSize);
+        fl_color(FL_DARK3);
+        fl_line(gx, gy, gx + kGripSize - 1, gy);
+        fl_line(gx, gy, gx, gy + kGripSize - 1);
+        for (int d = 4; d <= 12; d += 4) {
+            fl_color(FL_DARK3);
+            fl_line(gx + kGripSize - 2, gy + kGripSize - 1 - d, gx + kGripSize - 1 - d, gy + kGripSize - 2);
+            fl_color(FL_WHITE);
+            fl_line(gx + kGripSize - 2, gy + kGripSize - d, gx + kGripSize - d, gy + kGripSize - 2);
+        }
+    }
+
+    // The window follows the pointer; Pump reports the new size to the program.
+    void DragGrip() {
+        const int bar = owner_.barHeight();
+        const int width = std::max(kSmallestContent, gripFrom_.width + Fl::event_x_root() - gripFrom_.rootX);
+        const int height = std::max(kSmallestContent + bar, gripFrom_.height + Fl::event_y_root() - gripFrom_.rootY);
+        if (width != owner_.w() || height != owner_.h()) owner_.size(width, height);
+    }
+
     void DrawItem(const DialogItem& item, int dx, int dy) {
         if (item.hidden) return;
         const Rect& b = item.t.box;
@@ -175,6 +226,7 @@ private:
         fl_push_clip(v.left + dx, v.top + dy, v.width(), v.height());
         fl_color(FL_WHITE);
         fl_rectf(v.left + dx, v.top + dy, v.width(), v.height());
+        DrawSelection(te, dx, dy);
         ForEachVisibleSegment(te, [&](std::string_view text, const TextStyle& style, Point base) {
             SelectFont(style);
             fl_color(fl_rgb_color(static_cast<uchar>(style.color.red >> 8), static_cast<uchar>(style.color.green >> 8),
@@ -190,11 +242,35 @@ private:
         fl_pop_clip();
     }
 
+    // The selected characters' background, line by line (only the visible lines).
+    static void DrawSelection(const TERecord& te, int dx, int dy) {
+        if (te.selStart == te.selEnd || te.lineHeight <= 0) return;
+        auto* handle = const_cast<TEHandle>(&te);
+        const std::int32_t from = std::min(te.selStart, te.selEnd), to = std::max(te.selStart, te.selEnd);
+        const std::int32_t firstLine = TEGetLineOf(from, handle), lastLine = TEGetLineOf(to, handle);
+        const std::int32_t topVisible = (te.view.top - te.dest.top) / te.lineHeight;
+        const std::int32_t bottomVisible = (te.view.bottom - te.dest.top) / te.lineHeight;
+        const int fromH = TEGetPoint(from, handle).h, toH = TEGetPoint(to, handle).h;
+        fl_color(te.active ? kActiveSelection : kInactiveSelection);
+        for (std::int32_t line = std::max(firstLine, topVisible); line <= std::min(lastLine, bottomVisible); ++line) {
+            const int left = line == firstLine ? fromH : te.dest.left;
+            const int right = line == lastLine ? toH : te.dest.right;
+            const int top = te.dest.top + line * te.lineHeight;
+            if (right > left) fl_rectf(left + dx, top + dy, right - left, te.lineHeight);
+        }
+    }
+
+    struct GripStart {
+        int width = 0, height = 0, rootX = 0, rootY = 0;
+    };
     ModelWindow& owner_;
+    GripStart gripFrom_;
+    bool gripping_ = false;
 };
 
 ModelWindow::ModelWindow(WindowPtr window) : Fl_Double_Window(10, 10, 10, 10), model_(window) {
     end();
+    resizable(nullptr);  // Sync places every widget; a person's resize reaches the program as an event
     canvas_ = new Canvas(*this);
     add(canvas_);
     if (window->tag != WindowKindTag::Document) set_modal();
@@ -250,6 +326,10 @@ bool ModelWindow::PushKeyFromEvent() {
     char key = 0;
     std::uint16_t modifiers = 0;
     if (!KeyFromEvent(&key, &modifiers)) return false;
+    if ((modifiers & cmdKey) != 0 && (key == 'v' || key == 'V') && !awaitingPaste_) {
+        PasteFromDesktop();
+        return true;
+    }
     QueuedEvent q;
     q.event.what = keyDown;
     q.event.message = static_cast<unsigned char>(key);
@@ -261,7 +341,35 @@ bool ModelWindow::PushKeyFromEvent() {
     return true;
 }
 
+void ModelWindow::PasteFromDesktop() {
+    if (Fl::clipboard_contains(Fl::clipboard_plain_text)) {
+        awaitingPaste_ = true;  // the text arrives as FL_PASTE
+        Fl::paste(*this, 1, Fl::clipboard_plain_text);
+        return;
+    }
+    PushPasteKey();  // nothing on the desktop's clipboard: the scrap as it is
+}
+
+void ModelWindow::PushPasteKey() {
+    QueuedEvent q;
+    q.event.what = keyDown;
+    q.event.message = 'v';
+    q.event.modifiers = cmdKey;
+    q.event.when = TickCount();
+    q.target = model_;
+    M().queue.push_back(q);
+    MarkDirty();
+}
+
 int ModelWindow::handle(int event) {
+    if (event == FL_PASTE) {
+        if (!awaitingPaste_) return 1;
+        awaitingPaste_ = false;
+        const std::string text = Utf8ToMacRoman(std::string_view(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())));
+        if (!text.empty()) M().scrap = text;  // the desktop's clipboard is the newer one
+        PushPasteKey();
+        return 1;
+    }
     if (event == FL_KEYBOARD || event == FL_SHORTCUT) {
         if (Fl_Double_Window::handle(event)) return 1;
         if (event == FL_SHORTCUT && Fl::event_key() == FL_Escape) return PushKeyFromEvent() ? 1 : 0;
@@ -381,8 +489,10 @@ void ModelWindow::SyncInputs() {
 }
 
 void ModelWindow::SyncMenuBar() {
+    // The program's menu bar shows in its document windows a person works
+    // in (those with a close box); a progress window without one has none.
     const auto& ids = M().menuBar.bar;
-    if (model_->tag != WindowKindTag::Document || ids.empty()) {
+    if (model_->tag != WindowKindTag::Document || !model_->goAway || ids.empty()) {
         if (bar_ != nullptr) bar_->hide();
         barHeight_ = 0;
         return;
@@ -439,19 +549,90 @@ void ModelWindow::Sync() {
     WindowRecord& w = *model_;
     SyncMenuBar();
     copy_label(Utf8(w.title).c_str());
-    const int x = w.content.left, y = w.content.top - barHeight_;
-    const int width = std::max<int>(1, w.content.width()), height = std::max<int>(1, w.content.height() + barHeight_);
+    int x = w.content.left, y = w.content.top - barHeight_;
+    int width = std::max<int>(1, w.content.width()), height = std::max<int>(1, w.content.height() + barHeight_);
+    if (HasQueuedFrameEvent(model_) && shown()) {  // a person's new frame waits for the program
+        x = this->x();
+        y = this->y();
+        width = this->w();
+        height = this->h();
+    }
     if (x != this->x() || y != this->y() || width != this->w() || height != this->h()) {
         resize(x, y, width, height);
         placedX_ = x;
         placedY_ = y;
     }
+    // After the resize: FLTK fixes the size range of a window it resizes.
+    if (w.tag == WindowKindTag::Document && HasGrowBox(w)) size_range(kSmallestContent, kSmallestContent + barHeight_);
+    syncedW_ = width;
+    syncedH_ = height;
     canvas_->resize(0, barHeight_, width, height - barHeight_);
     SyncControls();
     SyncInputs();
     if (w.visible && !shown()) show();
     if (!w.visible && shown()) hide();
     redraw();
+}
+
+void ModelWindow::resize(int x, int y, int w, int h) {
+    Fl_Double_Window::resize(x, y, w, h);
+    if (canvas_ != nullptr) canvas_->resize(0, barHeight_, w, std::max(1, h - barHeight_));
+    if (bar_ != nullptr) bar_->size(w, kMenuBarHeight);
+}
+
+void ModelWindow::ReadBackFrame() {
+    if (!shown() || syncedW_ < 0 || (w() == syncedW_ && h() == syncedH_)) return;
+    syncedW_ = w();
+    syncedH_ = h();
+    WindowRecord& m = *model_;
+    if (HasZoomBox(m) && Maximized() != m.zoomed) {
+        // The zoom carries the place too: the model keeps its earlier place until then.
+        placedX_ = x();
+        placedY_ = y();
+        QueueZoomByHand(model_, Rect{static_cast<std::int16_t>(y() + barHeight_), static_cast<std::int16_t>(x()),
+                                     static_cast<std::int16_t>(y() + h()), static_cast<std::int16_t>(x() + w())});
+    } else {
+        ReadBackPlace();
+        QueueGrowByHand(model_, Rect{m.content.top, m.content.left, static_cast<std::int16_t>(m.content.top + h() - barHeight_),
+                                     static_cast<std::int16_t>(m.content.left + w())});
+    }
+    MarkDirty();
+}
+
+// The window manager's record of a maximized window (_NET_WM_STATE).
+namespace {
+Atom WmAtom(const char* name) { return XInternAtom(fl_display, name, False); }
+}  // namespace
+
+bool ModelWindow::Maximized() {
+    if (!shown()) return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(fl_display, fl_xid(this), WmAtom("_NET_WM_STATE"), 0, 32, False, XA_ATOM, &type, &format,
+                           &count, &after, &data) != Success || data == nullptr)
+        return false;
+    const Atom vertical = WmAtom("_NET_WM_STATE_MAXIMIZED_VERT"), horizontal = WmAtom("_NET_WM_STATE_MAXIMIZED_HORZ");
+    bool v = false, h = false;
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    for (unsigned long n = 0; n < count; ++n) {
+        v = v || atoms[n] == vertical;
+        h = h || atoms[n] == horizontal;
+    }
+    XFree(data);
+    return v && h;
+}
+
+void ModelWindow::MarkMaximized(bool maximized) {
+    if (!shown()) return;
+    const Atom state = WmAtom("_NET_WM_STATE");
+    if (!maximized) {
+        XDeleteProperty(fl_display, fl_xid(this), state);
+        return;
+    }
+    const Atom both[2] = {WmAtom("_NET_WM_STATE_MAXIMIZED_VERT"), WmAtom("_NET_WM_STATE_MAXIMIZED_HORZ")};
+    XChangeProperty(fl_display, fl_xid(this), state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<const unsigned char*>(both), 2);
 }
 
 void ModelWindow::ReadBackPlace() {

@@ -26,6 +26,12 @@ public:
 
     void Sync();                          // widgets, title, place and visibility from the model
     void ReadBackPlace();                 // a person moved the window: the model follows
+    // A person resized or zoomed the window (its window manager, the size
+    // grip): the program's loop gets the new frame as an event.
+    void ReadBackFrame();
+    // Records the window as maximized or not, as a window manager does.
+    void MarkMaximized(bool maximized);
+    bool Maximized();
     WindowPtr model() const { return model_; }
     int barHeight() const { return barHeight_; }
 
@@ -35,8 +41,12 @@ public:
     void PushClick(const Rect& localBox, QueuedEvent extra = {});
     bool PushKeyFromEvent();              // the FLTK key event as a keyDown; false when it has no character
     void MarkDirty();
+    // Ctrl+V: the desktop's clipboard becomes the scrap, then the key goes to the model.
+    void PasteFromDesktop();
+    void PushPasteKey();                  // Command-V for the model, which pastes the scrap
 
     int handle(int event) override;
+    void resize(int x, int y, int w, int h) override;
 
 private:
     void SyncControls();
@@ -51,6 +61,8 @@ private:
     std::map<ControlRecord*, Fl_Widget*> controls_;
     std::map<std::int16_t, ItemInput*> inputs_;
     int placedX_ = -1, placedY_ = -1;
+    int syncedW_ = -1, syncedH_ = -1;     // the size Sync last gave the window
+    bool awaitingPaste_ = false;
 };
 
 // Translates the current FLTK key event: the character (host character set)

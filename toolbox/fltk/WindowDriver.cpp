@@ -30,7 +30,7 @@ constexpr int kShotSettleRounds = 5;
 class WindowDriver final : public ui::Driver {
 public:
     std::string Name() const override { return "window"; }
-    bool Headless() const override { return !const_cast<WindowDriver*>(this)->Display(); }
+    bool Headless() const override { return !Display(); }
 
     std::int16_t TextWidth(const TextStyle& style, std::string_view text) override {
         if (!Display()) return static_cast<std::int16_t>(ui::HeadlessCharWidth(style) * static_cast<int>(text.size()));
@@ -86,7 +86,10 @@ public:
         SyncDirty();
         if (ticks == 0) Fl::check();
         else Fl::wait(ticks / kTicksPerSecond);
-        for (auto& [w, window] : windows_) window->ReadBackPlace();
+        for (auto& [w, window] : windows_) {
+            window->ReadBackFrame();
+            window->ReadBackPlace();
+        }
         SyncDirty();
         Fl::flush();
     }
@@ -174,8 +177,65 @@ public:
         return ok;
     }
 
+    // A person's hand, done as the window manager would do it to the real
+    // window; the model then learns it exactly as from a person.
+    void MoveByHand(WindowPtr window, Point topLeft) override {
+        ModelWindow* w = Shown(window);
+        if (w == nullptr) return ui::Driver::MoveByHand(window, topLeft);
+        w->position(topLeft.h, topLeft.v - w->barHeight());
+        Settle();
+        w->ReadBackPlace();
+    }
+
+    void ResizeByHand(WindowPtr window, std::int16_t width, std::int16_t height) override {
+        ModelWindow* w = Shown(window);
+        if (w == nullptr) return ui::Driver::ResizeByHand(window, width, height);
+        w->size(width, height + w->barHeight());
+        Settle();
+        w->ReadBackFrame();
+    }
+
+    // Maximizing: the window manager records the state and gives the window
+    // its work area; restoring: the state goes and the earlier place returns.
+    void ZoomByHand(WindowPtr window) override {
+        ModelWindow* w = Shown(window);
+        if (w == nullptr) return ui::Driver::ZoomByHand(window);
+        const bool maximize = !w->Maximized();
+        w->MarkMaximized(maximize);
+        int x = 0, y = 0, width = 0, height = 0;
+        if (maximize) {
+            Fl::screen_work_area(x, y, width, height, 0);
+        } else {
+            const Rect& before = window->zoomed ? window->zoomedFrom : window->content;
+            x = before.left;
+            y = before.top - w->barHeight();
+            width = before.width();
+            height = before.height() + w->barHeight();
+        }
+        w->resize(x, y, width, height);
+        Settle();
+        w->ReadBackFrame();
+    }
+
 private:
-    bool Display() {
+    ModelWindow* Shown(WindowPtr window) {
+        if (!Display()) return nullptr;
+        dirty_.insert(window);
+        SyncDirty();
+        auto it = windows_.find(window);
+        return it != windows_.end() && it->second->shown() ? it->second.get() : nullptr;
+    }
+
+    // Lets the X server and FLTK finish what was asked of them.
+    static void Settle() {
+        Fl::flush();
+        XSync(fl_display, False);
+        Fl::check();
+    }
+
+    // FLTK opens the display once a process: a later driver uses the same connection.
+    static bool Display() {
+        static bool displayChecked_ = false, displayOk_ = false;
         if (displayChecked_) return displayOk_;
         displayChecked_ = true;
         const char* name = std::getenv("DISPLAY");
@@ -203,7 +263,6 @@ private:
         }
     }
 
-    bool displayChecked_ = false, displayOk_ = false;
     std::map<WindowPtr, std::unique_ptr<ModelWindow>> windows_;
     std::set<WindowPtr> dirty_;
     int printed_ = 0;

@@ -69,8 +69,8 @@ bool GetVersionExA(OsVersionInfo* info) {
 }
 
 std::uint32_t GetSysColor(int index) {
-    // The face of buttons: a light grey, as the window driver's buttons show it.
-    constexpr std::uint32_t kButtonFace = 0x00D4D0C8;  // 0x00BBGGRR
+    // The face of buttons and dialogs: the grey the window driver's dialogs show.
+    constexpr std::uint32_t kButtonFace = 0x00C0C0C0;  // 0x00BBGGRR
     constexpr std::uint32_t kWhite = 0x00FFFFFF;
     return index == COLOR_BTNFACE ? kButtonFace : kWhite;
 }

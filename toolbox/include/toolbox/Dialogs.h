@@ -102,7 +102,10 @@ void UpdateDialog(DialogPtr dialog); // draws the items of the invalid part (the
 // `filter` first (nullptr: none); when the filter answers true, returns its
 // item. Otherwise: a mouse down on an enabled item returns it (a pop-up
 // first lets the user choose: its value changes; an editable text takes the
-// focus); a key goes to the focused editable text and returns that item;
+// focus); a key goes to the focused editable text and returns that item
+// (Command-X, -C, -V cut, copy and paste through the clipboard, a paste
+// taking one line, and return it when its text changed; Command-A selects
+// it all; a masked text is never cut or copied: the beep sounds);
 // an update draws the dialog. Mouse ups, activates and null events go to
 // the filter only. Button values are the caller's to change (check boxes
 // are not toggled here).

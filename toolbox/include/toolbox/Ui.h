@@ -89,6 +89,13 @@ bool QueueListClick(DialogPtr dialog, std::int16_t item, std::int16_t row, bool 
 void QueueMenuChoice(WindowPtr window, std::int16_t menuId, std::int16_t item);
 void QueueClose(WindowPtr window);
 bool HasQueuedEvents(WindowPtr window);
+// A person's hand on a window's frame: moving its content's top left to
+// (left, top); resizing it to width by height (false when it has no size
+// box); its zoom box (false when it has none). The program's loop then
+// takes the size and zoom as events (GrowWindow, ZoomWindow).
+void MoveWindowByHand(WindowPtr window, std::int16_t left, std::int16_t top);
+bool ResizeWindowByHand(WindowPtr window, std::int16_t width, std::int16_t height);
+bool ZoomWindowByHand(WindowPtr window);
 std::string WindowText(WindowPtr window);          // the texts of its text areas
 bool ScrolledToEnd(WindowPtr window);              // its text area shows the last line
 std::string WindowKindName(WindowPtr window);      // "document", "dialog" or "alert"

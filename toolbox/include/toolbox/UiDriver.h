@@ -72,6 +72,14 @@ public:
     virtual bool ConfirmPrinting(bool pageSetup) = 0;
     virtual void DocumentPrinted(const PrintedDocument&) {}
     virtual bool Screenshot(WindowPtr, const std::string&) { return false; }
+
+    // A person's hand on a window's frame (a script stands in for one):
+    // moving the window, dragging its size to width by height, its zoom box.
+    // By default the model gets what a window system would report; the
+    // window driver acts on the real window and reports what happened to it.
+    virtual void MoveByHand(WindowPtr window, Point topLeft);
+    virtual void ResizeByHand(WindowPtr window, std::int16_t width, std::int16_t height);
+    virtual void ZoomByHand(WindowPtr window);
 };
 
 }  // namespace tb::ui

@@ -7,6 +7,7 @@
 #include "Model.h"
 #include "TemplateFormat.h"
 #include "toolbox/Alerts.h"
+#include "toolbox/Scrap.h"
 
 namespace tb {
 namespace {
@@ -90,6 +91,52 @@ void TypeIntoItem(DialogItem& item, char key) {
     }
     item.selStart = static_cast<std::int16_t>(start);
     item.selEnd = static_cast<std::int16_t>(end);
+}
+
+// What a paste puts into a one-line text: its first line, without control characters.
+std::string OneLine(std::string_view text) {
+    std::string line;
+    for (char c : text) {
+        if (c == kReturnChar || c == '\n') break;
+        if (static_cast<unsigned char>(c) >= 32) line += c;
+    }
+    return line;
+}
+
+enum class EditResult { None, Changed, Unchanged };
+
+// The editing commands of a text item: Command-X, -C, -V and -A. A masked
+// item never gives its characters to the clipboard (cut and copy beep).
+EditResult EditItemText(DialogItem& item, char key) {
+    std::string& text = item.t.text;
+    const auto start = static_cast<std::size_t>(std::clamp<int>(item.selStart, 0, static_cast<int>(text.size())));
+    const auto end = static_cast<std::size_t>(std::clamp<int>(item.selEnd, static_cast<int>(start), static_cast<int>(text.size())));
+    switch (key) {
+        case 'x': case 'X':
+        case 'c': case 'C':
+            if (item.masked) {
+                SysBeep(1);
+                return EditResult::Unchanged;
+            }
+            if (start == end) return EditResult::Unchanged;
+            PutScrapText(std::string_view(text).substr(start, end - start));
+            if (key == 'c' || key == 'C') return EditResult::Unchanged;
+            text.erase(start, end - start);
+            item.selStart = item.selEnd = static_cast<std::int16_t>(start);
+            return EditResult::Changed;
+        case 'v': case 'V': {
+            const std::size_t room = 255 - (text.size() - (end - start));
+            const std::string pasted = OneLine(GetScrapText()).substr(0, room);
+            text.replace(start, end - start, pasted);
+            item.selStart = item.selEnd = static_cast<std::int16_t>(start + pasted.size());
+            return EditResult::Changed;
+        }
+        case 'a': case 'A':
+            item.selStart = 0;
+            item.selEnd = static_cast<std::int16_t>(text.size());
+            return EditResult::Unchanged;
+        default: return EditResult::None;
+    }
 }
 
 void MoveFocus(WindowPtr d, bool backwards) {
@@ -416,9 +463,18 @@ void ModalDialog(ModalFilterProc filter, std::int16_t* itemHit) {
                     MoveFocus(d, (event.modifiers & shiftKey) != 0);
                     break;
                 }
-                if (DialogItem* focus = ItemOf(d, d->focusItem); focus != nullptr && (event.modifiers & cmdKey) == 0) {
+                DialogItem* focus = ItemOf(d, d->focusItem);
+                if (focus == nullptr) break;
+                if ((event.modifiers & cmdKey) == 0) {
                     TypeIntoItem(*focus, key);
                     m.Changed(d);
+                    *itemHit = d->focusItem;
+                    return;
+                }
+                const EditResult edit = EditItemText(*focus, key);
+                if (edit == EditResult::None) break;
+                m.Changed(d);
+                if (edit == EditResult::Changed) {
                     *itemHit = d->focusItem;
                     return;
                 }

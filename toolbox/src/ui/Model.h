@@ -122,6 +122,8 @@ struct QueuedEvent {
     std::optional<std::int16_t> controlPart;  // a mouse down on a scroll bar: the part
     std::optional<std::int16_t> thumbValue;   //   and, in the thumb, the value where it was released
     std::optional<std::int16_t> focusItem;    // typing: the editable text to select wholly first
+    std::optional<Rect> frame;                // a person resized or zoomed the window by hand: the
+                                              //   content rectangle its window system gave it
     bool closeBox = false;                    // a click in the close box
 };
 
@@ -206,5 +208,13 @@ void DetachTextAreas(WindowRecord& window);
 void RedrawDialogItems(DialogPtr dialog);
 std::int16_t PopupItemCount(const ControlRecord& control);
 void SyncListScrollBar(ListRecord& list);
+bool HasGrowBox(const WindowRecord& window);
+bool HasZoomBox(const WindowRecord& window);
+// A person's hand on a window's frame: a mouse down in its size box or its
+// zoom box, carrying the rectangle the window system gave the content
+// (the zoom box: none when the model chooses the zoomed place itself).
+void QueueGrowByHand(WindowPtr window, const Rect& frame);
+void QueueZoomByHand(WindowPtr window, std::optional<Rect> frame);
+bool HasQueuedFrameEvent(WindowPtr window);
 
 }  // namespace tb

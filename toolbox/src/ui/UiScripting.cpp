@@ -207,6 +207,33 @@ bool HasQueuedEvents(WindowPtr window) {
     });
 }
 
+void MoveWindowByHand(WindowPtr window, std::int16_t left, std::int16_t top) {
+    if (M().IsLive(window)) M().driver().MoveByHand(window, Point{top, left});
+}
+
+bool ResizeWindowByHand(WindowPtr window, std::int16_t width, std::int16_t height) {
+    if (!M().IsLive(window) || !HasGrowBox(*window) || width <= 0 || height <= 0) return false;
+    M().driver().ResizeByHand(window, width, height);
+    return true;
+}
+
+bool ZoomWindowByHand(WindowPtr window) {
+    if (!M().IsLive(window) || !HasZoomBox(*window)) return false;
+    M().driver().ZoomByHand(window);
+    return true;
+}
+
+void Driver::MoveByHand(WindowPtr window, Point topLeft) { MoveWindow(window, topLeft.h, topLeft.v, false); }
+
+void Driver::ResizeByHand(WindowPtr window, std::int16_t width, std::int16_t height) {
+    Rect frame = window->content;
+    frame.right = static_cast<std::int16_t>(frame.left + width);
+    frame.bottom = static_cast<std::int16_t>(frame.top + height);
+    QueueGrowByHand(window, frame);
+}
+
+void Driver::ZoomByHand(WindowPtr window) { QueueZoomByHand(window, std::nullopt); }
+
 std::string WindowText(WindowPtr window) {
     if (!M().IsLive(window)) return {};
     std::string text;

@@ -16,8 +16,6 @@ bool HasTitleBar(const WindowRecord& w) {
     return w.procID == documentProc || w.procID == noGrowDocProc || w.procID == zoomDocProc ||
            w.procID == movableDBoxProc;
 }
-bool HasGrowBox(const WindowRecord& w) { return w.procID == documentProc || w.procID == zoomDocProc; }
-bool HasZoomBox(const WindowRecord& w) { return w.procID == zoomDocProc || w.procID == documentProc; }
 
 void QueueWindowEvent(EventKind what, WindowPtr w, std::uint16_t modifiers) {
     QueuedEvent q;
@@ -45,7 +43,47 @@ void Raise(WindowPtr w, bool activate) {
     QueueWindowEvent(activateEvt, w, activeFlag);
 }
 
+// The frame event of a person's hand on `w`: a mouse down at `where`.
+void QueueFrameEvent(WindowPtr w, Point where, std::optional<Rect> frame) {
+    QueuedEvent q;
+    q.event.what = mouseDown;
+    q.event.where = where;
+    q.event.when = TickCount();
+    q.target = w;
+    q.frame = frame;
+    M().queue.push_back(std::move(q));
+}
+
+// The rectangle a person's hand chose for `window`, when the event being
+// handled is such a hand on it.
+const Rect* FrameByHand(WindowPtr window) {
+    const QueuedEvent& q = M().current;
+    return q.target == window && q.frame ? &*q.frame : nullptr;
+}
+
 }  // namespace
+
+bool HasGrowBox(const WindowRecord& w) { return w.procID == documentProc || w.procID == zoomDocProc; }
+bool HasZoomBox(const WindowRecord& w) { return w.procID == zoomDocProc || w.procID == documentProc; }
+
+void QueueGrowByHand(WindowPtr window, const Rect& frame) {
+    if (!M().IsLive(window) || !HasGrowBox(*window)) return;
+    const Rect& c = window->content;
+    QueueFrameEvent(window, Point{static_cast<std::int16_t>(c.bottom - kGrowSize / 2), static_cast<std::int16_t>(c.right - kGrowSize / 2)},
+                    frame);
+}
+
+void QueueZoomByHand(WindowPtr window, std::optional<Rect> frame) {
+    if (!M().IsLive(window) || !HasZoomBox(*window)) return;
+    const Rect& c = window->content;
+    QueueFrameEvent(window, Point{static_cast<std::int16_t>(c.top - kTitleBarHeight / 2), static_cast<std::int16_t>(c.right - kBoxSize / 2)},
+                    frame);
+}
+
+bool HasQueuedFrameEvent(WindowPtr window) {
+    return std::any_of(M().queue.begin(), M().queue.end(),
+                       [window](const QueuedEvent& q) { return q.target == window && q.frame.has_value(); });
+}
 
 WindowPtr NewWindow(const Rect& bounds, std::string_view title, bool visible, std::int16_t procID,
                     WindowPtr behind, bool goAwayFlag, std::int32_t refCon) {
@@ -208,16 +246,18 @@ bool TrackBox(WindowPtr window, Point, std::int16_t) { return M().IsLive(window)
 
 void ZoomWindow(WindowPtr window, std::int16_t part, bool front) {
     if (!M().IsLive(window)) return;
+    // A person who zoomed through the window system has the place it chose.
+    const Rect* byHand = FrameByHand(window);
     if (part == inZoomOut && !window->zoomed) {
         window->zoomedFrom = window->content;
         Rect screen = ScreenBounds();
         screen.top = static_cast<std::int16_t>(screen.top + GetMBarHeight() + kTitleBarHeight);
         InsetRect(&screen, 4, 0);
         screen.bottom = static_cast<std::int16_t>(screen.bottom - 4);
-        window->content = screen;
+        window->content = byHand != nullptr ? *byHand : screen;
         window->zoomed = true;
     } else if (part == inZoomIn && window->zoomed) {
-        window->content = window->zoomedFrom;
+        window->content = byHand != nullptr ? *byHand : window->zoomedFrom;
         window->zoomed = false;
     }
     window->needsUpdate = true;
@@ -227,7 +267,14 @@ void ZoomWindow(WindowPtr window, std::int16_t part, bool front) {
 
 void DragWindow(WindowPtr window, Point, const Rect&) { SelectWindow(window); }
 
-std::int32_t GrowWindow(WindowPtr, Point, const Rect&) { return 0; }
+std::int32_t GrowWindow(WindowPtr window, Point, const Rect& sizeLimits) {
+    const Rect* byHand = FrameByHand(window);
+    if (byHand == nullptr || !M().IsLive(window)) return 0;
+    const int width = std::clamp<int>(byHand->width(), sizeLimits.left, std::max(sizeLimits.left, sizeLimits.right));
+    const int height = std::clamp<int>(byHand->height(), sizeLimits.top, std::max(sizeLimits.top, sizeLimits.bottom));
+    if (width == window->content.width() && height == window->content.height()) return 0;
+    return static_cast<std::int32_t>((static_cast<std::uint32_t>(height) << 16) | static_cast<std::uint32_t>(width));
+}
 
 void DrawGrowIcon(WindowPtr window) {
     if (M().IsLive(window)) M().Changed(window);
