@@ -122,9 +122,16 @@ public:
         switch (event) {
             case FL_PUSH:
                 take_focus();
+                M().buttonDown = true;
+                M().mouse = owner_.Global(Fl::event_x(), Fl::event_y());
                 owner_.PushMouse(mouseDown, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
                 return 1;
+            case FL_DRAG:  // followed by a tracked click (StillDown, GetMouse)
+                M().mouse = owner_.Global(Fl::event_x(), Fl::event_y());
+                return 1;
             case FL_RELEASE:
+                M().buttonDown = false;
+                M().mouse = owner_.Global(Fl::event_x(), Fl::event_y());
                 owner_.PushMouse(mouseUp, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
                 return 1;
             case FL_KEYBOARD: return owner_.PushKeyFromEvent() ? 1 : 0;
