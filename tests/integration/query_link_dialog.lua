@@ -5,8 +5,9 @@
 -- condition and a clause finished in the SQL editor, saving a document and
 -- loading one saved for another database, a field missing from the host
 -- table, the copied Lua source (a clause with quotes and a line break)
--- recreating an equal link, and OK giving the same rows as a link made by
--- commands 66, 69, 70 and 71.
+-- recreating an equal link, OK giving the same rows as a link made by
+-- commands 66, 69, 70 and 71, a link borrowing an open connection, the last
+-- column bound, and the opening errors.
 QUERY_SUPPORT_AS_LIBRARY = true
 local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "query_support.lua")
 t.capture()
@@ -249,6 +250,26 @@ t.eq(SybLinkNextRow(partial), -1, "a row through the partial link")
 t.eq(host.field("[Items]id"), 1, "the bound field")
 t.eq(host.field("[Items]name"), "untouched", "the field of the missing binding")
 SybFreeLink(partial)
+
+-- ---- an open connection, the last column bound, and the opening errors ---------
+host.ui.on(13259, function(d)
+  d:popup(7, index_of(d:menu(7), "cheap"))
+  bind(d, "id", "id")
+  bind(d, "name", "name")
+  s.last = {cells(d, 10), d:enabled(12)}
+  d:click(1)
+end)
+local borrowing = SybLinkDialog(admin, "querydb", "items", Items)
+t.eq(s.last[1], "", "every column bound")
+t.eq(s.last[2], false, "Bind disabled after the last column")
+t.check(borrowing ~= 0, "a link on the open connection")
+t.eq(read_rows(borrowing), "3 plain 0", "the view's rows through the connection's link")
+SybFreeLink(borrowing)
+t.exec(admin, "select 1")  -- the borrowed connection stays open
+t.reported()
+t.eq(SybLinkDialog(login, "", "items", Items), 0, "no database")
+t.eq(t.reported(), "1065", "the missing database is reported")
+t.eq(SybLinkDialog(login, "nosuchdb", "items", Items), -1, "a database that cannot be made current")
 
 SybFreeLink(made)
 SybFreeLink(link)
