@@ -87,6 +87,8 @@ public:
         if (ticks == 0) Fl::check();
         else Fl::wait(ticks / kTicksPerSecond);
         for (auto& [w, window] : windows_) window->ReadBackPlace();
+        // A release no window took (its window went away) still ends a held button.
+        if (Fl::event_buttons() == 0) M().buttonDown = false;
         SyncDirty();
         Fl::flush();
     }

@@ -65,7 +65,7 @@ void FlushEvents(EventMask mask);
 
 std::uint32_t TickCount();      // 60 a second since an arbitrary start
 std::uint32_t GetDblTime();     // the most ticks between the two clicks of a double click
-bool Button();                  // the mouse button is down (false once the click was taken)
+bool Button();                  // a person holds the mouse button down (window driver; false headless)
 
 // Tracking a click while the button is held (a drag): StillDown lets the
 // mouse move on first (a script's drag goes to its next point; a person's
