@@ -211,12 +211,9 @@ end
 -- The link dialog, answered by this script through host.ui as a person
 -- would: choose the planets table, bind two columns to the fields of
 -- [Planet], add a condition in the query builder, and read through the link
--- the dialog returns. With --screens DIR a picture of each dialog is kept.
+-- the dialog returns. (tools/demo.sh --screens DIR keeps a picture of each
+-- of these dialogs: examples/screens.lua.)
 do
-  local screens = arg[1] == "--screens" and arg[2] or nil
-  local function shot(d, name)
-    if screens then d:shot(screens .. "/" .. name .. ".png") end
-  end
   local function row(d, item, text)
     for i, r in ipairs(d:rows(item)) do
       if r.shown_first == text then return i end
@@ -228,13 +225,11 @@ do
     d:select(10, row(d, 10, "moons")); d:select(11, row(d, 11, "Moons")); d:click(12)
     host.ui.on(13260, function(b)
       b:select(9, row(b, 9, "moons"), true)
-      host.ui.on(13261, function(v) v:type(4, "1"); shot(v, "condition_value"); v:click(1) end)
+      host.ui.on(13261, function(v) v:type(4, "1"); v:click(1) end)
       b:select(11, 5, true)  -- "is greater than"
-      shot(b, "query_builder")
       b:click(1)
     end)
     d:click(3)
-    shot(d, "link_dialog")
     d:click(1)
   end)
   local link = SybLinkDialog(login, SybName(conn), "planets", t)

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "FieldAtPoint.h"
 #include "Host.h"
 #include "ValueText.h"
 #include "toolbox/Files.h"
@@ -354,10 +355,7 @@ std::int16_t PerformService(Host& host, std::int32_t service, std::uint8_t* bloc
         case HostService::EvaluateText: return EvaluateTextService(host, block);
         case HostService::BeforeWindowEvent: return kOk;
         case HostService::ValueToText: return ValueToText(block);
-        case HostService::FieldAtPoint:  // no host windows: no field lies under any point
-            abi::Put16(block + hb::Table, 0);
-            abi::Put16(block + hb::Field, 0);
-            return kOk;
+        case HostService::FieldAtPoint: return FieldAtPointService(host, block);
         case HostService::ResolveFieldName: return ResolveFieldName(host, block);
         case HostService::GetVersion: abi::Put32(block + hb::Result2, host.options.hostVersion); return kOk;
         case HostService::GetRecordNumber: return GetRecordNumber(host, block);

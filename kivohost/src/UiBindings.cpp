@@ -5,7 +5,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "FieldAtPoint.h"
 #include "Host.h"
 #include "LuaSupport.h"
 #include "LuaValues.h"
@@ -129,6 +131,35 @@ int DSelect(lua_State* L) {
         const bool twice = lua_toboolean(L, 4);
         if (!tb::ui::QueueListClick(d, item, static_cast<std::int16_t>(row - 1), twice, ModifiersArg(L, 5)))
             throw LuaError("item " + std::to_string(item) + " has no list row " + std::to_string(row));
+        return 0;
+    });
+    return YieldIfRunning(L);
+}
+
+// d:drag({{x, y}, ...} [, modifier...]): pressed at the first point, held through the others, released at the last.
+int DDrag(lua_State* L) {
+    LuaGuard(L, [&] {
+        tb::DialogPtr d = DialogArg(L);
+        if (lua_type(L, 2) != LUA_TTABLE) throw LuaError("d:drag wants a list of {x, y} points");
+        std::vector<tb::Point> path;
+        const lua_Integer count = luaL_len(L, 2);
+        for (lua_Integer i = 1; i <= count; ++i) {
+            lua_rawgeti(L, 2, i);
+            const bool pair = lua_type(L, -1) == LUA_TTABLE;
+            lua_Integer xy[2] = {0, 0};
+            for (int k = 0; pair && k < 2; ++k) {
+                lua_rawgeti(L, -1, k + 1);
+                int isNumber = 0;
+                xy[k] = lua_tointegerx(L, -1, &isNumber);
+                lua_pop(L, 1);
+                if (!isNumber || xy[k] < -32768 || xy[k] > 32767) throw LuaError("d:drag: point " + std::to_string(i) + " is not {x, y}");
+            }
+            lua_pop(L, 1);
+            if (!pair) throw LuaError("d:drag: point " + std::to_string(i) + " is not {x, y}");
+            path.push_back(tb::Point{static_cast<std::int16_t>(xy[1]), static_cast<std::int16_t>(xy[0])});
+        }
+        if (path.empty()) throw LuaError("d:drag wants at least one point");
+        tb::ui::QueueDrag(d, path, ModifiersArg(L, 3));
         return 0;
     });
     return YieldIfRunning(L);
@@ -448,7 +479,7 @@ void PushDialogObject(lua_State* L, tb::DialogPtr dialog) { PushObject(L, dialog
 void RegisterUiLibrary(lua_State* L, Host&) {
     static const luaL_Reg kDialogMethods[] = {
         {"number", DNumber}, {"click", DClick}, {"key", DKey}, {"type", DType}, {"popup", DPopup},
-        {"select", DSelect}, {"text", DText}, {"value", DValue}, {"enabled", DEnabled}, {"masked", DMasked},
+        {"select", DSelect}, {"drag", DDrag}, {"text", DText}, {"value", DValue}, {"enabled", DEnabled}, {"masked", DMasked},
         {"menu", DMenu}, {"rows", DRows}, {"bounds", DBounds}, {"place", DPlace}, {"shot", DShot},
         {nullptr, nullptr},
     };
@@ -460,7 +491,7 @@ void RegisterUiLibrary(lua_State* L, Host&) {
     static const luaL_Reg kFunctions[] = {
         {"on", On}, {"always", Always}, {"clear", Clear}, {"beeps", Beeps}, {"clipboard", Clipboard},
         {"set_clipboard", SetClipboard}, {"file_answer", FileAnswer}, {"screen", Screen}, {"windows", Windows},
-        {"window", Window}, {"printed", Printed}, {nullptr, nullptr},
+        {"window", Window}, {"printed", Printed}, {"field_at_point", SetFieldAtPoint}, {nullptr, nullptr},
     };
     MakeMeta(L, kDialogMeta, kDialogMethods);
     MakeMeta(L, kWindowMeta, kWindowMethods);

@@ -11,6 +11,7 @@
 #include "plugin/core/HandleRecords.h"
 #include "plugin/core/PluginContext.h"
 #include "plugin/core/PluginMessage.h"
+#include "plugin/core/SqlQuote.h"
 #include "plugin/dblib/DbFunctionTable.h"
 #include "plugin/dblib/QueryMessages.h"
 #include "plugin/dblib/ResultLoop.h"
@@ -27,6 +28,7 @@ constexpr std::size_t kShortTextLimit = 245;    // shorter texts use the fixed b
 constexpr std::size_t kLongTextMargin = 20;     // extra bytes of a temporary buffer
 constexpr std::string_view kTranCountQuery = "select @@trancount";
 constexpr std::string_view kTypeProcedure = "sp_GetTypeQX ";
+constexpr char kNameQuote = '"';  // the procedure takes both names as string literals
 
 // Copies `text` into `buffer`, converts it for the server and terminates it.
 void ConvertForServer(std::string_view text, char* buffer) {
@@ -112,10 +114,11 @@ bool InTransaction(PluginContext& context, DBPROCESS* dbproc) {
     return open;
 }
 
-std::int16_t ServerTypeProcedure(PluginContext& context, DBPROCESS* dbproc, std::string_view a, std::string_view b) {
+std::int16_t ServerTypeProcedure(PluginContext& context, DBPROCESS* dbproc, std::string_view table,
+                                 std::string_view column) {
     const DbFunctionTable& db = *context.db;
     std::string command(kTypeProcedure);
-    command.append(a).append(",").append(b);
+    command.append(SqlStringLiteral(table, kNameQuote)).append(",").append(SqlStringLiteral(column, kNameQuote));
     std::int16_t type = 0;
     bool failed = true;
     if (SendCommandText(context, dbproc, command) == SUCCEED && ExecuteBatch(context, dbproc, false) == SUCCEED &&

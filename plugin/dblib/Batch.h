@@ -32,9 +32,11 @@ bool RunBatchDiscardRows(PluginContext& context, DBPROCESS* dbproc, std::string_
 // true whenever the answer cannot be read. The rest of the result is flushed.
 bool InTransaction(PluginContext& context, DBPROCESS* dbproc);
 
-// Runs "sp_GetTypeQX a,b" and returns the first 16 bits of column 1 of its
-// first row; 0 after message 1073 when any step fails. Always flushes.
-std::int16_t ServerTypeProcedure(PluginContext& context, DBPROCESS* dbproc, std::string_view a,
-                                 std::string_view b);
+// Runs "sp_GetTypeQX "table","column"" (both names as string literals, so
+// no character of theirs can change the statement) and returns the first 16
+// bits of column 1 of its first row; 0 after message 1073 when any step
+// fails. Always flushes.
+std::int16_t ServerTypeProcedure(PluginContext& context, DBPROCESS* dbproc, std::string_view table,
+                                 std::string_view column);
 
 }  // namespace kivo

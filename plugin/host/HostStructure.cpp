@@ -79,6 +79,14 @@ std::int16_t FindField(const PluginContext& context, std::int16_t table, std::st
     return abi::Get16(block.bytes.data() + abi::hb::Field);
 }
 
+FieldAddress HostFieldAtPoint(const PluginContext& context, std::int32_t h, std::int32_t v) {
+    HostBlock block;
+    abi::Put32(block.data() + abi::hb::Result, h);
+    abi::Put32(block.data() + abi::hb::Result2, v);
+    CallHost(context, HostService::FieldAtPoint, block);
+    return {abi::Get16(block.bytes.data() + abi::hb::Table), abi::Get16(block.bytes.data() + abi::hb::Field)};
+}
+
 FieldAddress ResolveFieldReference(const PluginContext& context, std::string_view reference) {
     const HostBlock block = ResolveBlock(context, reference);
     FieldAddress address{abi::Get16(block.bytes.data() + abi::hb::Table), abi::Get16(block.bytes.data() + abi::hb::Field)};

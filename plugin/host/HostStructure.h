@@ -39,6 +39,10 @@ FieldReference GetFieldReference(const PluginContext& context, std::int16_t tabl
 // reference (its error word is not consulted).
 std::int16_t FindField(const PluginContext& context, std::int16_t table, std::string_view fieldName);
 
+// The field the host shows under a point of the screen (horizontal `h`,
+// vertical `v`); both numbers 0 unless the host names a table and a field.
+FieldAddress HostFieldAtPoint(const PluginContext& context, std::int32_t h, std::int32_t v);
+
 // Table and field named by a field reference; both 0 unless the host
 // resolved it without error to non-zero numbers.
 FieldAddress ResolveFieldReference(const PluginContext& context, std::string_view reference);

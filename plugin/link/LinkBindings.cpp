@@ -136,7 +136,7 @@ bool SetLinkKey(PluginContext& context, tb::Handle handle, std::string_view colu
     SetLinkText(link->keyVariable, kLinkKeyVariableSize, field.found() ? std::string_view{} : target);
     SetLinkText(link->keyColumn, kLinkKeyColumnSize, column);
     const auto [table, name] = TypeQuestion(*link, column);
-    link->keyColumnType = ServerTypeProcedure(context, link->readConnection, QuotedLiteral(table), QuotedLiteral(name));
+    link->keyColumnType = ServerTypeProcedure(context, link->readConnection, table, name);
     return true;
 }
 

@@ -153,8 +153,7 @@ std::optional<std::string> SetList(PluginContext& context, const LinkRecord& lin
 // The binding's column type, asked of the server while it is still unknown.
 std::int16_t LearnColumnType(PluginContext& context, LinkRecord& link, int index, ColumnBinding& binding) {
     if (binding.columnType == kColumnTypeUnknown) {
-        binding.columnType = ServerTypeProcedure(context, link.readConnection, QuotedLiteral(LinkText(link.tableName)),
-                                                 QuotedLiteral(BindingColumn(binding)));
+        binding.columnType = ServerTypeProcedure(context, link.readConnection, LinkText(link.tableName), BindingColumn(binding));
         WriteCountedListElement(link.bindings, index, &binding);
     }
     return binding.columnType;

@@ -1,15 +1,19 @@
-// The key-condition dialog: filling the column pop-up, enabling OK, and
-// taking the answer.
+// The key-condition dialog: filling the column pop-up, enabling OK, a
+// shift+option click in the target text asking the host for the field under
+// the pointer, and taking the answer.
 #include "plugin/ui/KeyConditionDialog.h"
 
 #include <optional>
 #include <vector>
 
-#include "plugin/link/QueryDocument.h"
+#include "plugin/host/HostStructure.h"
 #include "plugin/host/TableMenu.h"
+#include "plugin/link/QueryDocument.h"
 #include "plugin/ui/DialogToolkit.h"
 #include "plugin/ui/ServerColumnNames.h"
+#include "plugin/ui/StandardFilter.h"
 #include "toolbox/Alerts.h"
+#include "toolbox/Events.h"
 #include "toolbox/Menus.h"
 
 namespace kivo {
@@ -18,6 +22,23 @@ namespace {
 constexpr std::int16_t kColumnPopupItem = 4;
 constexpr std::int16_t kTargetItem = 6;
 constexpr std::string_view kNoColumns = "No columns";
+constexpr std::int16_t kWholeText = 32767;
+// A click with exactly these modifier keys held picks the host field under the pointer.
+constexpr std::uint16_t kModifierKeys = 0xFF00;
+constexpr std::uint16_t kPickFieldModifiers = tb::shiftKey | tb::optionKey;  // 0x0A00
+
+const PluginContext* gKeyContext = nullptr;  // of the open dialog (filters get no context)
+
+class ActiveKeyDialog {
+public:
+    explicit ActiveKeyDialog(const PluginContext& context) : saved_(gKeyContext) { gKeyContext = &context; }
+    ~ActiveKeyDialog() { gKeyContext = saved_; }
+    ActiveKeyDialog(const ActiveKeyDialog&) = delete;
+    ActiveKeyDialog& operator=(const ActiveKeyDialog&) = delete;
+
+private:
+    const PluginContext* saved_;
+};
 
 // The position (from 1) of `column` in the menu; 0 when it is not there.
 std::int16_t PositionOf(tb::MenuHandle menu, std::string_view column) {
@@ -40,6 +61,23 @@ void EnableOk(tb::DialogPtr dialog, std::int16_t chosen) {
     EnableItemIf(dialog, kOkItem, chosen != 0 && !GetItemText(dialog, kTargetItem).empty());
 }
 
+// A click in the target text with shift and option held: the reference of
+// the host field under the pointer, its whole text selected; the click is
+// taken as an event on the target text. Any other click goes on as usual.
+bool PickFieldFilter(tb::DialogPtr dialog, tb::EventRecord* event, std::int16_t* itemHit) {
+    if (StandardFilter(dialog, event, itemHit)) return true;
+    if (event->what != tb::mouseDown || (event->modifiers & kModifierKeys) != kPickFieldModifiers) return false;
+    tb::Point local = event->where;
+    tb::GlobalToLocal(&local);
+    if (!tb::PtInRect(local, GetItemBox(dialog, kTargetItem))) return false;
+    const FieldAddress field = HostFieldAtPoint(*gKeyContext, event->where.h, event->where.v);
+    if (!field.found()) return false;
+    SetItemText(dialog, kTargetItem, GetFieldReference(*gKeyContext, field.table, field.field).reference);
+    tb::SelectDialogItemText(dialog, kTargetItem, 0, kWholeText);
+    *itemHit = kTargetItem;
+    return true;
+}
+
 }  // namespace
 
 void EditKeyCondition(PluginContext& context, DBPROCESS* dbproc, std::string_view tableName, std::string& keyColumn,
@@ -58,12 +96,13 @@ void EditKeyCondition(PluginContext& context, DBPROCESS* dbproc, std::string_vie
         SetItemValue(dialog, kColumnPopupItem, chosen != 0 ? chosen : 1);
         if (!keyTarget.empty()) {
             SetItemText(dialog, kTargetItem, keyTarget);
-            tb::SelectDialogItemText(dialog, kTargetItem, 0, 32767);
+            tb::SelectDialogItemText(dialog, kTargetItem, 0, kWholeText);
         }
         EnableOk(dialog, chosen);
         scope.Show();
+        ActiveKeyDialog active(context);
         for (;;) {
-            const std::int16_t item = scope.NextItem();
+            const std::int16_t item = scope.NextItem(PickFieldFilter);
             if (item == kCancelItem) break;
             if (item == kColumnPopupItem && GetItemValue(dialog, kColumnPopupItem) != 0)
                 chosen = GetItemValue(dialog, kColumnPopupItem);

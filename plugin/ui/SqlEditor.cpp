@@ -1,6 +1,6 @@
 // The SQL editor dialog: opening it on the caller's text, the loop with its
-// filter (keys, clipboard, scrolling), the lists that insert at the caret,
-// revert, and handing the text back.
+// filter (keys, clipboard, scrolling), dragging a selection past the edges,
+// the lists that insert at the caret, revert, and handing the text back.
 #include "plugin/ui/SqlEditor.h"
 
 #include <algorithm>
@@ -19,6 +19,7 @@
 #include "plugin/ui/ServerColumnNames.h"
 #include "plugin/ui/StandardFilter.h"
 #include "toolbox/Alerts.h"
+#include "toolbox/Events.h"
 #include "toolbox/Menus.h"
 #include "toolbox/Resources.h"
 #include "toolbox/TextEdit.h"
@@ -75,18 +76,26 @@ bool EndsWithReturn(const EditorState& e) {
     return length > 0 && tb::TEGetChar(length - 1, e.te) == tb::kReturnChar;
 }
 
+// How far the text scrolls: its lines (one more after a closing return)
+// less the area's height, at most what a scroll bar counts; 0 or less when
+// it all shows.
+int ScrollRange(const EditorState& e) {
+    const int lineHeight = tb::TEGetLineHeight(e.te);
+    const int range = tb::TEGetLineCount(e.te) * lineHeight - ViewHeight(e);
+    return std::min(EndsWithReturn(e) ? range + lineHeight : range, 32767);
+}
+
 // The scroll range follows the text; a selection out of sight is brought to
 // the middle of the area.
 void AdjustScrollBar(EditorState& e) {
     const tb::ControlHandle bar = ScrollBar(e);
     if (bar == nullptr) return;
     const int lineHeight = tb::TEGetLineHeight(e.te);
-    int range = tb::TEGetLineCount(e.te) * lineHeight - ViewHeight(e);
-    if (EndsWithReturn(e)) range += lineHeight;
+    const int range = ScrollRange(e);
     if (range <= 0) {
         tb::HiliteControl(bar, kItemDisabled);
     } else {
-        tb::SetControlMaximum(bar, static_cast<std::int16_t>(std::min(range, 32767)));
+        tb::SetControlMaximum(bar, static_cast<std::int16_t>(range));
         tb::HiliteControl(bar, kItemEnabled);
     }
     const tb::Point top = tb::TEGetPoint(tb::TEGetSelStart(e.te), e.te);
@@ -107,6 +116,21 @@ void SetModified(EditorState& e) {
 bool RoomFor(const EditorState& e, std::size_t added) {
     const std::int32_t selected = tb::TEGetSelEnd(e.te) - tb::TEGetSelStart(e.te);
     return tb::TEGetTextLength(e.te) - selected + static_cast<std::int32_t>(added) <= kMaxEditedText;
+}
+
+// The text area's click loop: while a selection is dragged above or below
+// the area, the text scrolls one line that way.
+bool AutoScroll(tb::TEHandle te) {
+    EditorState& e = *gEditor;
+    tb::Point mouse;
+    tb::GetMouse(&mouse);
+    const tb::Rect view = tb::TEGetViewRect(te);
+    int step = 0;
+    if (mouse.v < view.top) step = -tb::TEGetLineHeight(te);
+    if (mouse.v >= view.bottom) step = tb::TEGetLineHeight(te);
+    const int position = std::clamp(ScrolledBy(e) + step, 0, std::max(0, ScrollRange(e)));
+    if (position != ScrolledBy(e)) ScrollTo(e, position);
+    return true;
 }
 
 // ---- the filter ---------------------------------------------------------------
@@ -252,9 +276,8 @@ std::int16_t RunLoop(EditorState& e, const ModalDialogScope& scope) {
             case kOkItem:
             case kCancelItem:
                 return item;
-            case kTextItem:
+            case kTextItem:  // dragging scrolls the text and its bar (AutoScroll)
                 tb::TEClick(LastDialogClick().where, (LastDialogClick().modifiers & tb::shiftKey) != 0, e.te);
-                AdjustScrollBar(e);
                 break;
             case kTablePopupItem: ChooseTable(e); break;
             case kColumnListItem: InsertFromList(e, e.columns); break;
@@ -311,6 +334,7 @@ std::int16_t EditInDialog(EditorState& e) {
     SetListFont(e.context);
     e.te = tb::TEStyleNew(area, area);
     if (e.te == nullptr) return kCancelItem;
+    tb::TESetClickLoop(AutoScroll, e.te);
     tb::TESetText(e.original, e.te);
     AdjustScrollBar(e);
     e.modified = false;

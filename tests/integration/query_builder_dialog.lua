@@ -2,7 +2,8 @@
 -- with the value dialogs it opens: the clause built from conditions of each
 -- operator class and both connectors, a quote in a value, range and list
 -- values, the 151-character limit, date and money literals, parentheses and
--- their deletion, an incomplete condition, the key condition, the hand-over
+-- their deletion, an incomplete condition, the key condition (with a field
+-- picked from the host by a shift+option click), the hand-over
 -- to the SQL editor, a document of free text, and the host variable OK.
 QUERY_SUPPORT_AS_LIBRARY = true
 local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "query_support.lua")
@@ -188,6 +189,48 @@ doc = build(admin, kept, function(d)
 end)
 t.check(doc ~= 0 and doc ~= kept, "a new document with the key condition")
 kept = doc
+
+-- In the key condition, a click in the target text with exactly shift and
+-- option held asks the host for the field under the pointer (at the click's
+-- screen position); a field the host names replaces the text, wholly
+-- selected. No field there leaves the text; other modifiers never ask.
+host.table("Stock", {{name = "code", type = "alpha", length = 20}, {name = "qty", type = "longint"}})
+local asked, under, pick = {}, nil, {}
+host.ui.field_at_point(function(x, y)
+  asked[#asked + 1] = {x, y}
+  if under then return under[1], under[2] end
+  return nil
+end)
+build(admin, nil, function(d)
+  host.ui.on(13266, function(k)
+    k:popup(4, 1)
+    for _, held in ipairs({{}, {"shift"}, {"option"}, {"shift", "option", "cmd"}}) do k:click(6, table.unpack(held)) end
+    pick.asked_by_others, pick.ok_before = #asked, k:enabled(1)
+    k:click(6, "shift", "option")
+    pick.asked_by_miss, pick.after_miss = #asked, k:text(6)
+    under = {"Stock", "qty"}
+    k:click(6, "shift", "option")
+    pick.hit, pick.ok_after = k:text(6), k:enabled(1)
+    local left, top = k:place()
+    local bl, bt, bw, bh = k:bounds(6)
+    pick.centre = {left + (2 * bl + bw) // 2, top + (2 * bt + bh) // 2}
+    k:key("x")
+    pick.typed = k:text(6)
+    k:click(2)
+  end)
+  d:click(18)
+  d:click(2)
+end)
+host.ui.field_at_point(nil)
+t.eq(pick.asked_by_others, 0, "clicks with other modifiers do not ask the host")
+t.eq(pick.ok_before, false, "OK waits for a target")
+t.eq(pick.asked_by_miss, 1, "shift+option asks the host")
+t.eq(pick.after_miss, "", "no field under the point: the text stays")
+t.eq(pick.hit, "[Stock]qty", "the host's field as a reference")
+t.eq(pick.ok_after, true, "the picked field enables OK")
+t.eq(#asked, 2, "one question per click")
+t.eq(asked[2][1] .. "," .. asked[2][2], pick.centre[1] .. "," .. pick.centre[2], "asked at the click's screen position")
+t.eq(pick.typed, "x", "the reference was wholly selected")
 
 -- The hand-over: the clause without "where"; cancelling the editor keeps the
 -- builder's clause; a change there ends the builder with the typed text.

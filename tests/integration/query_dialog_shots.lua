@@ -1,7 +1,8 @@
 -- Opens every dialog of the link and query features once with some content
 -- and, when a folder is given (arg[1], window driver), keeps a picture of
 -- each: the link dialog, the query builder with and without its preview,
--- the three value dialogs, the key condition and the SQL editor.
+-- the three value dialogs, the key condition (a field picked from the host
+-- with shift+option) and the SQL editor.
 QUERY_SUPPORT_AS_LIBRARY = true
 local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "query_support.lua")
 t.capture()
@@ -36,7 +37,13 @@ host.ui.on(13259, function(d)
       shot(v, "value_list_13263"); v:click(1)
     end)
     b:select(11, 11, true)
-    host.ui.on(13266, function(k) k:popup(4, 1); k:type(6, "[Items]id"); shot(k, "key_condition_13266"); k:click(1) end)
+    host.ui.field_at_point(function() return "Items", "name" end)
+    host.ui.on(13266, function(k)
+      k:popup(4, 1); k:type(6, "[Items]id")
+      k:click(6, "shift", "option")  -- the host's field under the pointer, selected
+      t.eq(k:text(6), "[Items]name", "the picked field")
+      shot(k, "key_condition_13266"); k:click(1)
+    end)
     b:click(18)
     shot(b, "query_builder_13260")
     b:click(1)

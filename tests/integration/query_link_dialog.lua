@@ -1,10 +1,13 @@
 -- The link dialog (command 65) against tdslite, driven by host.ui: the
 -- pop-ups and the three lists, bind (button and double click) and unbind,
 -- a view clearing "updatable", a table change emptying the bindings and
--- discarding the query, the query builder with its clause preview, saving a
--- document and loading one saved for another database, a field missing from
--- the host table, the copied Lua source recreating an equal link, and OK
--- giving the same rows as a link made by commands 66, 69 and 71.
+-- discarding the query, the query builder with its clause preview, a key
+-- condition and a clause finished in the SQL editor, saving a document and
+-- loading one saved for another database, a field missing from the host
+-- table, the copied Lua source (a clause with quotes and a line break)
+-- recreating an equal link, OK giving the same rows as a link made by
+-- commands 66, 69, 70 and 71, a link borrowing an open connection, the last
+-- column bound, and the opening errors.
 QUERY_SUPPORT_AS_LIBRARY = true
 local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "query_support.lua")
 t.capture()
@@ -84,6 +87,12 @@ host.ui.on(13259, function(d)
   bind(d, "price", "price")
   d:click(16)
   s.updatable = d:value(16)
+  host.ui.on(13260, function(b)  -- a query the table change discards
+    b:select(9, t.row_of(b, 9, "id"), true)
+    b:select(11, 9, true)
+    b:click(1)
+  end)
+  d:click(3)
 
   -- A view: "updatable" cleared and disabled; the bindings and query go.
   d:popup(7, index_of(d:menu(7), "cheap"))
@@ -94,8 +103,10 @@ host.ui.on(13259, function(d)
   bind(d, "name", "name")
   bind(d, "price", "price")
 
-  -- The query builder with the clause preview.
+  -- The query builder with the clause preview; a key condition; the clause
+  -- handed to the SQL editor, which adds a line.
   host.ui.on(13260, function(b)
+    s.discarded = t.texts(b, 6)
     b:select(9, t.row_of(b, 9, "price"), true)
     host.ui.on(13261, function(v) v:type(4, "50"); v:click(1) end)
     b:select(11, 3, true)
@@ -104,7 +115,10 @@ host.ui.on(13259, function(d)
     host.ui.on(13261, function(v) v:type(4, 'O\'Brien "q"'); v:click(1) end)
     b:select(11, 1, true)
     s.preview = b:text(15)
-    b:click(1)
+    host.ui.on(13266, function(k) k:popup(4, index_of(k:menu(4), "id")); k:type(6, "vKey"); k:click(1) end)
+    b:click(18)
+    host.ui.on(13264, function(e) e:type(3, "\ror id = 3"); e:click(1) end)
+    b:click(3)
   end)
   d:click(3)
 
@@ -116,6 +130,8 @@ host.ui.on(13259, function(d)
   if arg[1] then d:shot(arg[1] .. "/link_dialog.png") end
   d:click(1)
 end)
+host.var("vKey", "longint")
+host.set("vKey", 3)
 host.set("OK", -1)
 local link = SybLinkDialog(login, "querydb", "items", Items)
 t.eq(host.get("OK"), 1, "OK after confirming")
@@ -147,6 +163,7 @@ t.eq(s.view[2], false, "and disables it")
 t.eq(s.view[3], "", "the bindings are gone")
 t.eq(s.view[4], false, "OK disabled again")
 t.eq(s.view[5], "id|int;name|varchar", "the view's columns")
+t.eq(table.concat(s.discarded, ","), "", "the table change discarded the query")
 t.eq(s.back, true, "a table enables updatable again")
 t.eq(s.preview, "where price < $50 or name = 'O''Brien \"q\"'", "the clause preview")
 
@@ -154,9 +171,12 @@ t.eq(s.preview, "where price < $50 or name = 'O''Brien \"q\"'", "the clause prev
 local made = SybNewLink(login, "querydb", "items", false, true, 0)
 t.check(SybLinkBind(made, "id", "[Items]id") == 1 and SybLinkBind(made, "name", "[Items]name") == 1 and
         SybLinkBind(made, "price", "[Items]price") == 1, "binding the link made by commands")
-SybLinkWhere(made, " price < $50 or name = 'O''Brien \"q\"'", "")
+local clause = " price < $50 or name = 'O''Brien \"q\"'\ror id = 3"
+SybLinkWhere(made, clause, "")
+t.eq(read_rows(made), "1 O'Brien 12.5; 3 plain 3", "the rows of the clause alone")
+t.eq(SybLinkKey(made, "id", "vKey"), 1, "the key condition")
 local expected = read_rows(made)
-t.eq(expected, "1 O'Brien 12.5; 3 plain 3", "the rows of the link made by commands")
+t.eq(expected, "3 plain 3", "the rows of the link made by commands")
 t.eq(read_rows(link), expected, "the dialog's link reads the same rows")
 t.eq(t.reported(), "", "no message")
 
@@ -164,6 +184,8 @@ t.eq(t.reported(), "", "no message")
 local source = host.ui.clipboard()
 t.check(source:find("SybNewLink(vConnection, \"querydb\", \"items\", false, true, 0)", 1, true), source)
 t.check(source:find("string.char(34)", 1, true), "a quote of the clause written as a code: " .. source)
+t.check(source:find("string.char(13)", 1, true), "the clause's line break written as a code: " .. source)
+t.check(source:find("SybLinkKey(vLink, \"id\", \"vKey\")", 1, true), "the key condition: " .. source)
 vConnection = login
 local chunk = assert(load(source, "copied source"))
 chunk()
@@ -228,6 +250,26 @@ t.eq(SybLinkNextRow(partial), -1, "a row through the partial link")
 t.eq(host.field("[Items]id"), 1, "the bound field")
 t.eq(host.field("[Items]name"), "untouched", "the field of the missing binding")
 SybFreeLink(partial)
+
+-- ---- an open connection, the last column bound, and the opening errors ---------
+host.ui.on(13259, function(d)
+  d:popup(7, index_of(d:menu(7), "cheap"))
+  bind(d, "id", "id")
+  bind(d, "name", "name")
+  s.last = {cells(d, 10), d:enabled(12)}
+  d:click(1)
+end)
+local borrowing = SybLinkDialog(admin, "querydb", "items", Items)
+t.eq(s.last[1], "", "every column bound")
+t.eq(s.last[2], false, "Bind disabled after the last column")
+t.check(borrowing ~= 0, "a link on the open connection")
+t.eq(read_rows(borrowing), "3 plain 0", "the view's rows through the connection's link")
+SybFreeLink(borrowing)
+t.exec(admin, "select 1")  -- the borrowed connection stays open
+t.reported()
+t.eq(SybLinkDialog(login, "", "items", Items), 0, "no database")
+t.eq(t.reported(), "1065", "the missing database is reported")
+t.eq(SybLinkDialog(login, "nosuchdb", "items", Items), -1, "a database that cannot be made current")
 
 SybFreeLink(made)
 SybFreeLink(link)

@@ -1,8 +1,10 @@
 // Batches and the result loop against dbdouble: command text, execution and
 // LastCommand, availability marking, flushing, binding (with error 20032 and
-// message 1060), binding lists without memory, and the option commands.
+// message 1060), binding lists without memory, the option commands, and the
+// names the type procedure is asked about.
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "plugin/dblib/Batch.h"
 #include "plugin/dblib/QueryMessages.h"
@@ -137,6 +139,22 @@ TEST_F(BatchTest, InTransactionReadsTrancountAndFlushes) {
     EXPECT_EQ(CallCount("dbcancel"), 2) << "the rest of the result is flushed each time";
     double_->setResult("dbsqlexec", FAIL);
     EXPECT_TRUE(InTransaction(context, dbproc)) << "an unreadable answer counts as a transaction";
+}
+
+TEST_F(BatchTest, TypeProcedureTakesBothNamesAsLiteralsWhateverTheyHold) {
+    const struct {
+        std::string table, column, statement;
+    } cases[] = {
+        {"items", "price", R"(sp_GetTypeQX "items","price")"},
+        {R"(x",1 drop table items --)", "a", R"(sp_GetTypeQX "x"",1 drop table items --","a")"},
+        {"items", "a;delete items", R"(sp_GetTypeQX "items","a;delete items")"},
+        {"o'neil", R"(q"")", R"(sp_GetTypeQX "o'neil","q""""")"},
+    };
+    for (const auto& c : cases) {
+        ServerTypeProcedure(context, dbproc, c.table, c.column);
+        ASSERT_FALSE(Statements().empty());
+        EXPECT_EQ(Statements().back(), c.statement) << c.table << " / " << c.column;
+    }
 }
 
 TEST_F(BatchTest, OptionsAndTheirMessages) {

@@ -1,9 +1,11 @@
 // Styled text areas: lines and wrapping, a final carriage return, styles
 // kept per run, keys and the clipboard, and the cost of appending at the end
-// and deleting from the front (proportional to what changes, not the text).
+// and deleting from the front (proportional to what changes, not the text),
+// and a click that follows the held mouse.
 #include <string>
 
 #include "UiFixture.h"
+#include "toolbox/Events.h"
 #include "toolbox/Scrap.h"
 #include "toolbox/TextEdit.h"
 #include "toolbox/Windows.h"
@@ -130,6 +132,44 @@ TEST_F(UiText, ScrollingToTheEnd) {
     EXPECT_EQ(tb::TEGetDestRect(te).top, -overflow) << "pinned at the end";
     EXPECT_TRUE(tb::ui::ScrolledToEnd(window));
     EXPECT_EQ(tb::ui::WindowText(window), text);
+}
+
+// Takes the next mouse down from the queue, as a program's event loop would.
+void TakeMouseDown() {
+    tb::EventRecord event;
+    while (tb::WaitNextEvent(tb::everyEvent, &event, 0) && event.what != tb::mouseDown) {}
+    ASSERT_EQ(event.what, tb::mouseDown);
+}
+
+int gLoops = 0;
+
+TEST_F(UiText, AClickFollowsTheHeldMouseAndCallsTheClickLoopEachStep) {
+    tb::TESetText("one\rtwo\rthree\rfour", te);
+    const auto lh = tb::TEGetLineHeight(te);
+    gLoops = 0;
+    tb::TESetClickLoop([](tb::TEHandle) { return ++gLoops > 0; }, te);
+    // Pressed on "one", held over "three", released after "fo" (6 pixels a character).
+    tb::ui::QueueDrag(window, {tb::Point{1, 1}, tb::Point{static_cast<std::int16_t>(2 * lh + 1), 1},
+                               tb::Point{static_cast<std::int16_t>(3 * lh + 1), 13}});
+    TakeMouseDown();
+    tb::TEClick(tb::Point{1, 1}, false, te);
+    EXPECT_EQ(gLoops, 2) << "once for each point after the press";
+    EXPECT_EQ(tb::TEGetSelStart(te), 0);
+    EXPECT_EQ(tb::TEGetSelEnd(te), 16) << "up to the release point";
+
+    // A click loop answering false ends the drag where it was pressed.
+    tb::TESetClickLoop([](tb::TEHandle) { return false; }, te);
+    tb::ui::QueueDrag(window, {tb::Point{1, 7}, tb::Point{static_cast<std::int16_t>(3 * lh + 1), 13}});
+    TakeMouseDown();
+    tb::TEClick(tb::Point{1, 7}, false, te);
+    EXPECT_EQ(tb::TEGetSelStart(te), 1);
+    EXPECT_EQ(tb::TEGetSelEnd(te), 1);
+
+    // Without a drag (a plain click) nothing is tracked.
+    tb::TESetClickLoop(nullptr, te);
+    tb::TEClick(tb::Point{static_cast<std::int16_t>(lh + 1), 1}, false, te);
+    EXPECT_EQ(tb::TEGetSelStart(te), 4);
+    EXPECT_EQ(tb::TEGetSelEnd(te), 4);
 }
 
 }  // namespace

@@ -136,16 +136,24 @@ public:
                     gripping_ = true;
                     return 1;
                 }
+                M().buttonDown = true;
+                M().mouse = owner_.Global(Fl::event_x(), Fl::event_y());
                 owner_.PushMouse(mouseDown, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
                 return 1;
-            case FL_DRAG:
-                if (gripping_) DragGrip();
+            case FL_DRAG:  // followed by a tracked click (StillDown, GetMouse)
+                if (gripping_) {
+                    DragGrip();
+                    return 1;
+                }
+                M().mouse = owner_.Global(Fl::event_x(), Fl::event_y());
                 return 1;
             case FL_RELEASE:
                 if (gripping_) {
                     gripping_ = false;
                     return 1;
                 }
+                M().buttonDown = false;
+                M().mouse = owner_.Global(Fl::event_x(), Fl::event_y());
                 owner_.PushMouse(mouseUp, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
                 return 1;
             case FL_KEYBOARD: return owner_.PushKeyFromEvent() ? 1 : 0;

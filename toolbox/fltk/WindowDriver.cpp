@@ -90,6 +90,8 @@ public:
             window->ReadBackFrame();
             window->ReadBackPlace();
         }
+        // A release no window took (its window went away) still ends a held button.
+        if (Fl::event_buttons() == 0) M().buttonDown = false;
         SyncDirty();
         Fl::flush();
     }

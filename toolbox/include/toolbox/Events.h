@@ -65,6 +65,13 @@ void FlushEvents(EventMask mask);
 
 std::uint32_t TickCount();      // 60 a second since an arbitrary start
 std::uint32_t GetDblTime();     // the most ticks between the two clicks of a double click
-bool Button();                  // the mouse button is down (false once the click was taken)
+bool Button();                  // a person holds the mouse button down (window driver; false headless)
+
+// Tracking a click while the button is held (a drag): StillDown lets the
+// mouse move on first (a script's drag goes to its next point; a person's
+// pointer is followed for a moment) and answers whether the button is still
+// down; GetMouse tells where the mouse is now, in the current port.
+bool StillDown();
+void GetMouse(Point* where);
 
 }  // namespace tb

@@ -50,8 +50,13 @@ void TESetSelect(std::int32_t start, std::int32_t end, TEHandle te);
 std::int32_t TEGetSelStart(TEHandle te);
 std::int32_t TEGetSelEnd(TEHandle te);
 
-// Mouse and activity.
-void TEClick(Point where, bool extend, TEHandle te);      // places the insertion point (or extends)
+// Mouse and activity. TEClick places the insertion point at `where` (local)
+// or extends the selection to it, then, while the button stays down, drags
+// the selection's moving end after the mouse, calling the text area's click
+// loop before each step (false from the loop ends the drag).
+using TEClickLoopProc = bool (*)(TEHandle te);
+void TESetClickLoop(TEClickLoopProc loop, TEHandle te);   // nullptr: none
+void TEClick(Point where, bool extend, TEHandle te);
 void TEIdle(TEHandle te);                                 // blinks the caret
 void TEActivate(TEHandle te);
 void TEDeactivate(TEHandle te);

@@ -85,6 +85,11 @@ void QueuePopupChoice(DialogPtr dialog, std::int16_t item, std::int16_t index);
 bool QueueListClick(DialogPtr dialog, std::int16_t item, std::int16_t row, bool doubleClick,
                     std::uint16_t modifiers = 0);
 
+// Presses the mouse at path[0] (the dialog's coordinates), moves it through
+// the other points with the button held (each one pass of the loop that
+// tracks the click) and releases it at the last.
+void QueueDrag(DialogPtr dialog, const std::vector<Point>& path, std::uint16_t modifiers = 0);
+
 // Windows: a menu choice, a click in the close box; taken by the window's event loop.
 void QueueMenuChoice(WindowPtr window, std::int16_t menuId, std::int16_t item);
 void QueueClose(WindowPtr window);

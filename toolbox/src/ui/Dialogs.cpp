@@ -422,7 +422,7 @@ void ModalDialog(ModalFilterProc filter, std::int16_t* itemHit) {
             }
         }
         if (next->focusItem) SelectDialogItemText(d, *next->focusItem, 0, kWholeText);
-        m.current = *next;
+        m.MakeCurrent(*next);
         EventRecord event = next->event;
         std::int16_t item = 0;
         if (filter != nullptr && filter(d, &event, &item)) {

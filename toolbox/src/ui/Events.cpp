@@ -1,5 +1,6 @@
 // The event queue seen by a program's own loop (WaitNextEvent), the tick
-// clock, the double-click time, and the clipboard and cursor state.
+// clock, the double-click time, the held mouse of a tracked click, and the
+// clipboard and cursor state.
 #include <chrono>
 
 #include "Model.h"
@@ -12,6 +13,8 @@ namespace {
 constexpr std::uint32_t kDoubleClickTicks = 30;
 // While a script drives the run, a program's wait gives the baton back sooner.
 constexpr std::uint32_t kScriptedWaitTicks = 6;
+// How long a tracked click waits for a person's mouse to move per pass.
+constexpr std::uint32_t kTrackTicks = 4;
 
 bool Matches(EventMask mask, EventKind what) { return what < 16 && (mask & (1u << what)) != 0; }
 
@@ -41,7 +44,7 @@ bool WaitNextEvent(EventMask mask, EventRecord* event, std::uint32_t sleepTicks)
         q = Take(mask, true);
     }
     if (q) {
-        m.current = *q;
+        m.MakeCurrent(*q);
     } else {
         m.current = QueuedEvent{};
         m.current.event.when = TickCount();
@@ -68,6 +71,24 @@ std::uint32_t TickCount() {
 
 std::uint32_t GetDblTime() { return kDoubleClickTicks; }
 bool Button() { return M().buttonDown; }
+
+bool StillDown() {
+    Model& m = M();
+    if (!m.dragPath.empty()) {
+        m.mouse = m.dragPath.front();
+        m.dragPath.pop_front();
+        return true;
+    }
+    if (m.driver().Headless() || !m.buttonDown) return false;
+    m.driver().Pump(kTrackTicks);
+    return m.buttonDown;
+}
+
+void GetMouse(Point* where) {
+    if (where == nullptr) return;
+    *where = M().mouse;
+    GlobalToLocal(where);
+}
 
 void ZeroScrap() {
     M().scrap.clear();

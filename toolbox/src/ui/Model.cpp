@@ -37,6 +37,11 @@ void Model::Remove(WindowPtr window) {
     if (currentPort == window) currentPort = nullptr;
 }
 
+void Model::MakeCurrent(const QueuedEvent& q) {
+    current = q;
+    dragPath.assign(q.dragPath.begin(), q.dragPath.end());
+}
+
 void Model::Changed(WindowPtr window) {
     if (IsLive(window)) driver_->WindowChanged(window);
 }

@@ -125,6 +125,8 @@ struct QueuedEvent {
     std::optional<Rect> frame;                // a person resized or zoomed the window by hand: the
                                               //   content rectangle its window system gave it
     bool closeBox = false;                    // a click in the close box
+    std::vector<Point> dragPath;              // a scripted mouse down: where the held mouse goes
+                                              //   (screen), released at the last point
 };
 
 struct PrintPort {
@@ -167,7 +169,10 @@ public:
     // Events.
     std::deque<QueuedEvent> queue;
     QueuedEvent current;                      // the event being handled (ModalDialog, WaitNextEvent)
-    bool buttonDown = false;
+    void MakeCurrent(const QueuedEvent& q);   // current = q; a mouse down brings its drag path
+    bool buttonDown = false;                  // a person holds the mouse button (window driver)
+    Point mouse;                              // where the held mouse is (screen) while a click is tracked
+    std::deque<Point> dragPath;               // the rest of the current press's scripted drag
 
     // Menus.
     MenuBarState menuBar;

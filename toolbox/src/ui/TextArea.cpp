@@ -379,12 +379,25 @@ void TESetSelect(std::int32_t start, std::int32_t end, TEHandle te) {
 std::int32_t TEGetSelStart(TEHandle te) { return te ? te->selStart : 0; }
 std::int32_t TEGetSelEnd(TEHandle te) { return te ? te->selEnd : 0; }
 
+void TESetClickLoop(TEClickLoopProc loop, TEHandle te) {
+    if (te != nullptr) te->clickLoop = loop;
+}
+
 void TEClick(Point where, bool extend, TEHandle te) {
     if (te == nullptr) return;
     const std::int32_t at = TEGetOffset(where, te);
     if (extend) SetSelection(*te, std::min(te->selStart, at), std::max(te->selEnd, at));
     else SetSelection(*te, at, at);
     Changed(*te);
+    // The end the click made moves with the mouse; the other one stays.
+    const std::int32_t anchor = at == te->selStart ? te->selEnd : te->selStart;
+    while (StillDown()) {
+        if (te->clickLoop != nullptr && !te->clickLoop(te)) break;
+        if (te->window == nullptr) break;
+        const std::int32_t now = TEGetOffset(ScreenToLocal(te->window, M().mouse), te);
+        SetSelection(*te, std::min(anchor, now), std::max(anchor, now));
+        Changed(*te);
+    }
 }
 
 void TEIdle(TEHandle) {}

@@ -31,6 +31,7 @@ struct TERecord {
     TextStyle current;
     std::int32_t selStart = 0, selEnd = 0;
     bool active = true;
+    TEClickLoopProc clickLoop = nullptr;
     std::int16_t lineHeight = 0, ascent = 0;
     std::map<std::tuple<std::int16_t, std::int16_t, Style>, std::array<std::int16_t, 256>> widths;
     std::uint64_t work = 0;             // characters and runs touched (tests)

@@ -179,6 +179,16 @@ bool QueueListClick(DialogPtr dialog, std::int16_t item, std::int16_t row, bool 
     return true;
 }
 
+void QueueDrag(DialogPtr dialog, const std::vector<Point>& path, std::uint16_t modifiers) {
+    if (!M().IsLive(dialog) || path.empty()) return;
+    QueuedEvent down;
+    for (std::size_t i = 1; i < path.size(); ++i) down.dragPath.push_back(LocalToScreen(dialog, path[i]));
+    const Point pressed = LocalToScreen(dialog, path.front());
+    const Point released = down.dragPath.empty() ? pressed : down.dragPath.back();
+    QueueMouse(dialog, pressed, FreshClickTime(), modifiers, std::move(down));
+    M().queue.back().event.where = released;  // the mouse up
+}
+
 void QueueMenuChoice(WindowPtr window, std::int16_t menuId, std::int16_t item) {
     QueuedEvent q;
     q.event.what = mouseDown;
