@@ -84,12 +84,16 @@ std::optional<std::vector<Token>> tokenize(std::string_view s, std::string* badT
         Token t;
         t.line = line;
         t.offset = i;
-        if (c == '\'' || c == '"') {
+        // N'text' is a national character string: the same string here.
+        const bool national = (c == 'N' || c == 'n') && i + 1 < s.size() && s[i + 1] == '\'';
+        if (national || c == '\'' || c == '"') {
+            if (national) ++i;
+            const char quote = s[i];
             const std::size_t start = i++;
             bool closed = false;
             while (i < s.size()) {
-                if (s[i] == c) {
-                    if (i + 1 < s.size() && s[i + 1] == c) { t.text += c; i += 2; continue; }
+                if (s[i] == quote) {
+                    if (i + 1 < s.size() && s[i + 1] == quote) { t.text += quote; i += 2; continue; }
                     ++i;
                     closed = true;
                     break;

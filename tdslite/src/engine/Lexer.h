@@ -1,7 +1,7 @@
 // Splits Transact-SQL text into tokens: identifiers (keywords are identifiers
 // compared without case), strings in single or double quotes (quoted
-// identifiers off), numbers, $money, 0x binary, @variables, @@globals and
-// operators. Comments are dropped.
+// identifiers off; N'...' alike), numbers, $money, 0x binary, @variables,
+// @@globals and operators. Comments are dropped.
 #pragma once
 
 #include <cstdint>

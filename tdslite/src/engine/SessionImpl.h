@@ -43,8 +43,12 @@ enum class Flow { Next, Return, Break, Continue, Abort };
 struct StatementCancelled {};
 
 // Checks a procedure's header ("create procedure name ... as") with the name
-// at namePos: parameter names and types. Returns where the body starts.
-std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos);
+// at namePos: parameter names and types. Returns where the body starts and
+// gives the parameters' names.
+std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos, std::vector<std::string>& parameters);
+// Checks the body [body, end) of a procedure with these parameters (ProcedureCheck.cpp).
+void checkProcedureBody(const std::vector<Token>& toks, const std::vector<std::string>& parameters, std::size_t body,
+                        std::size_t end);
 
 struct ExecContext {
     Output& out;

@@ -105,9 +105,11 @@ std::vector<int> matchArguments(const std::string& proc, const std::vector<std::
 
 }  // namespace
 
-std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos)
+std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos, std::vector<std::string>& parameters)
 {
-    return parseHeader(toks, namePos).bodyBegin;
+    const ProcHeader h = parseHeader(toks, namePos);
+    for (const ProcParam& p : h.params) parameters.push_back(p.name);
+    return h.bodyBegin;
 }
 
 Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
