@@ -114,6 +114,8 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
         e.type.nullable = true;
         std::string fn = is("sum") ? "sum" : is("avg") ? "avg" : is("min") ? "min" : "max";
         e.sql = fn + "(" + distinct + a.sql + ")";
+        // The sum of integers is an int: a total beyond int is an overflow (3606).
+        if (is("sum") && a.type.isInteger()) e.sql = "tdsl_arith('+', " + e.sql + ", 0, 0, 0, 0, 0)";
         if (is("avg") && a.type.isInteger()) e.sql = "CAST(" + e.sql + " AS INTEGER)";
         if (is("avg") && a.type.isExact()) e.sql = "CAST(round(" + e.sql + ") AS INTEGER)";
         return e;
