@@ -51,6 +51,19 @@ bool iequals(std::string_view a, std::string_view b)
     return true;
 }
 
+bool iequalsAny(std::string_view name, std::span<const std::string_view> words)
+{
+    for (std::string_view w : words) {
+        if (iequals(w, name)) return true;
+    }
+    return false;
+}
+
+bool isOneOf(const Token& t, std::span<const std::string_view> words)
+{
+    return t.kind == TokKind::Ident && iequalsAny(t.text, words);
+}
+
 bool Token::is(std::string_view keyword) const { return kind == TokKind::Ident && iequals(text, keyword); }
 
 std::optional<std::vector<Token>> tokenize(std::string_view s, std::string* badToken)

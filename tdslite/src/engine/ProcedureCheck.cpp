@@ -29,11 +29,6 @@ std::string lowered(std::string s)
     return s;
 }
 
-bool inList(const Token& t, const auto& list)
-{
-    return std::any_of(list.begin(), list.end(), [&](std::string_view w) { return t.is(w); });
-}
-
 class BodyCheck {
 public:
     BodyCheck(const std::vector<Token>& toks, std::set<std::string> declared) : toks_(toks), declared_(std::move(declared)) {}
@@ -86,12 +81,12 @@ private:
     bool callsFunction(std::size_t i) const
     {
         const Token& t = toks_[i];
-        if (isStatementKeyword(t) || isReservedWord(t) || inList(t, kParenWords)) return false;
+        if (isStatementKeyword(t) || isReservedWord(t) || isOneOf(t, kParenWords)) return false;
         if (toks_[i + 2].is("index")) return false;  // from t (index i)
         const Token& before = toks_[i - 1];
         if (before.isOp("(") && i >= 2 && toks_[i - 2].is("convert")) return false;  // convert(varchar(10), ...)
         if (before.kind == TokKind::Op) return !before.isOp(")") && !before.isOp(".");
-        return inList(before, kExpressionStarts);
+        return isOneOf(before, kExpressionStarts);
     }
 
     const std::vector<Token>& toks_;

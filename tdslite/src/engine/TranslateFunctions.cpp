@@ -58,7 +58,7 @@ constexpr std::array<std::string_view, 50> kFunctionNames{
 
 bool isBuiltinFunction(std::string_view name)
 {
-    return std::any_of(kFunctionNames.begin(), kFunctionNames.end(), [&](std::string_view n) { return iequals(n, name); });
+    return iequalsAny(name, kFunctionNames);
 }
 
 SqlExpr Translator::function(std::size_t& pos, const Scope& scope)

@@ -8,7 +8,19 @@
 namespace tdslite::testing {
 namespace {
 
-class TdsliteSybaseRules : public TdsliteServer {};
+// Each test on a connection of its own.
+class TdsliteSybaseRules : public TdsliteServer {
+protected:
+    void SetUp() override {
+        TdsliteServer::SetUp();
+        db_ = connect();
+        ASSERT_TRUE(db_) << LastMessage();
+        p = db_.get();
+    }
+
+    DbProcess db_;
+    DBPROCESS* p = nullptr;
+};
 
 struct Refused {
     const char* setup;   // run first, must succeed
@@ -18,9 +30,6 @@ struct Refused {
 };
 
 TEST_F(TdsliteSybaseRules, MistakesGiveSybaseNumbersAndSeverities) {
-    auto db = connect();
-    ASSERT_TRUE(db);
-    DBPROCESS* p = db.get();
     const Refused cases[] = {
         {"", "create procedure bad_fn as select nchar(65)", 195, 15},
         {"", "create procedure bad_fn2 @a int as if @a > 0 select 1 else select no_such_function(@a)", 195, 15},
@@ -51,9 +60,6 @@ TEST_F(TdsliteSybaseRules, MistakesGiveSybaseNumbersAndSeverities) {
 }
 
 TEST_F(TdsliteSybaseRules, ProceduresCheckFunctionsAndVariablesButLookTablesUpWhenRun) {
-    auto db = connect();
-    ASSERT_TRUE(db);
-    DBPROCESS* p = db.get();
     exec(p, "create procedure later_table @n int as\n"
             "  declare @twice int, @c int\n"
             "  select @twice = convert(int, @n * 2), @c = cast(@n as int)\n"
@@ -70,9 +76,6 @@ TEST_F(TdsliteSybaseRules, ProceduresCheckFunctionsAndVariablesButLookTablesUpWh
 }
 
 TEST_F(TdsliteSybaseRules, NationalStringsAndCast) {
-    auto db = connect();
-    ASSERT_TRUE(db);
-    DBPROCESS* p = db.get();
     EXPECT_EQ(scalar(p, "select N'it''s'"), "it's");
     EXPECT_EQ(scalar(p, "select cast(12.5 as numeric(6,2))"), scalar(p, "select convert(numeric(6,2), 12.5)"));
     EXPECT_EQ(scalar(p, "select cast(cast(65 as varchar(3)) + 'x' as varchar(10))"), "65x");
@@ -81,9 +84,6 @@ TEST_F(TdsliteSybaseRules, NationalStringsAndCast) {
 }
 
 TEST_F(TdsliteSybaseRules, IntegerSumsWithinIntAndExactSumsBeyond) {
-    auto db = connect();
-    ASSERT_TRUE(db);
-    DBPROCESS* p = db.get();
     exec(p, "create table sums (v int) insert sums values (2147483000) insert sums values (647) "
             "insert sums values (-2147483000)");
     EXPECT_EQ(scalar(p, "select sum(v) from sums"), "647");
@@ -92,9 +92,6 @@ TEST_F(TdsliteSybaseRules, IntegerSumsWithinIntAndExactSumsBeyond) {
 }
 
 TEST_F(TdsliteSybaseRules, AProcedureCursorEndsWithItAndHidesTheCallersForItsTime) {
-    auto db = connect();
-    ASSERT_TRUE(db);
-    DBPROCESS* p = db.get();
     exec(p, "create table letters (n int, l char(1)) "
             "insert letters values (1, 'a') insert letters values (2, 'b') insert letters values (3, 'c')\n"
             "create procedure first_letter @out char(1) output as\n"
@@ -115,10 +112,8 @@ TEST_F(TdsliteSybaseRules, AProcedureCursorEndsWithItAndHidesTheCallersForItsTim
 }
 
 TEST_F(TdsliteSybaseRules, CursorRowsSurviveWritesOfBothConnections) {
-    auto db = connect();
     auto other = connect();
-    ASSERT_TRUE(db && other);
-    DBPROCESS* p = db.get();
+    ASSERT_TRUE(other);
     exec(p, "create table walked (n int) create table seen (n int)\n"
             "declare @i int select @i = 1 while @i <= 300 begin insert walked values (@i) select @i = @i + 1 end");
     exec(p, "declare w cursor for select n from walked order by n\nopen w");
@@ -142,9 +137,6 @@ TEST_F(TdsliteSybaseRules, CursorRowsSurviveWritesOfBothConnections) {
 }
 
 TEST_F(TdsliteSybaseRules, LongCharAndBinaryColumnsComeBackWhole) {
-    auto db = connect();
-    ASSERT_TRUE(db);
-    DBPROCESS* p = db.get();
     exec(p, "create table wide (k int, v varchar(700) null, b varbinary(400) null, e varchar(300) null)\n"
             "insert wide values (1, replicate('0123456789', 25) + replicate('abcdefghij', 25) + 'z', null, '')");
     exec(p, "update wide set b = convert(varbinary(400), substring(v, 1, 200) + substring(v, 201, 100))");
