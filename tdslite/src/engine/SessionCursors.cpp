@@ -33,7 +33,8 @@ void SessionImpl::bufferOpenCursors()
         if (!c.pending) continue;
         std::vector<SqlValue> raw(c.plan.columns.size());
         std::vector<Value> values(c.plan.columns.size());
-        while (step(*c.pending) == SQLITE_ROW) {
+        const auto wanted = [&] { return c.rowsLeft < 0 || c.buffered.size() < static_cast<std::size_t>(c.rowsLeft); };
+        while (wanted() && step(*c.pending) == SQLITE_ROW) {
             readRow(c.plan, c.pending->get(), raw, values);
             c.buffered.push_back(values);
         }
@@ -104,6 +105,7 @@ void SessionImpl::execOpen(const Statement& s, ExecContext& ctx)
     c.plan = std::move(plan);
     c.pending.emplace(std::move(stmt));
     c.buffered.clear();
+    c.rowsLeft = rowcount_ > 0 ? rowcount_ : -1;
     c.open = true;
     lastRowcount_ = 0;
 }
@@ -136,7 +138,10 @@ void SessionImpl::execFetch(const Statement& s, ExecContext& ctx)
     }
     std::vector<Value> row(c.plan.columns.size());
     bool found = false;
-    if (!c.buffered.empty()) {
+    if (c.rowsLeft == 0) {
+        c.pending.reset();
+        c.buffered.clear();
+    } else if (!c.buffered.empty()) {
         row = std::move(c.buffered.front());
         c.buffered.pop_front();
         found = true;
@@ -150,6 +155,7 @@ void SessionImpl::execFetch(const Statement& s, ExecContext& ctx)
             c.pending.reset();
         }
     }
+    if (found && c.rowsLeft > 0) --c.rowsLeft;
     sqlstatus_ = found ? 0 : 2;
     lastRowcount_ = found ? 1 : 0;
     if (!into.empty()) {

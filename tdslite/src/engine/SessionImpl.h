@@ -244,6 +244,7 @@ private:
         std::vector<Column> format;
         std::optional<Stmt> pending;
         std::deque<std::vector<Value>> buffered;
+        std::int32_t rowsLeft = -1;   // set rowcount at open: how many more rows it gives (-1: all)
     };
     std::vector<Cursor> cursors_;
     std::int32_t sqlstatus_ = 0;   // @@sqlstatus: 0 fetched, 1 error, 2 no more rows   // set fmtonly on: selects describe their rows and return none

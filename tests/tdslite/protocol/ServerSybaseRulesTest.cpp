@@ -116,11 +116,12 @@ TEST_F(TdsliteSybaseRules, CursorRowsSurviveWritesOfBothConnections) {
     ASSERT_TRUE(other);
     exec(p, "create table walked (n int) create table seen (n int)\n"
             "declare @i int select @i = 1 while @i <= 300 begin insert walked values (@i) select @i = @i + 1 end");
-    exec(p, "declare w cursor for select n from walked order by n\nopen w");
-    // Another connection commits while the cursor is open; this one then
+    exec(p, "declare w cursor for select n from walked order by n\nopen w\n"
+            "declare @n int fetch w into @n insert seen values (@n)");
+    // Another connection commits while the cursor is part way; this one then
     // writes between fetches: every row still comes, once.
     exec(other.get(), "insert walked values (1000)");
-    const auto r = exec(p, "declare @n int, @count int select @count = 0\n"
+    const auto r = exec(p, "declare @n int, @count int select @count = 1\n"
                            "fetch w into @n\n"
                            "while @@sqlstatus = 0 begin\n"
                            "  insert seen values (@n)\n"
