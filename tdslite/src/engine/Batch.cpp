@@ -147,6 +147,9 @@ private:
                 continue;
             }
             if (t.is("select") && (toks_[i - 1].is("union") || (toks_[i - 1].is("all") && toks_[i - 2].is("union")))) continue;
+            // grant execute, select on ... / revoke ...: privileges, not statements
+            const bool privilegeList = toks_[i - 1].is("grant") || toks_[i - 1].is("revoke") || toks_[i - 1].isOp(",");
+            if (kind == StmtKind::Noop && privilegeList) continue;
             if (kind == StmtKind::Insert && (t.is("select") || t.is("exec") || t.is("execute")) && !sawSelect && !sawValues) {
                 sawSelect = true;
                 continue;

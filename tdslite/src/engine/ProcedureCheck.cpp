@@ -1,7 +1,9 @@
 // What a procedure's body must satisfy when the procedure is created, as
 // Sybase compiles it then: every function it calls is a built-in (195) and
 // every local variable is a parameter or declared before its first use (137).
-// Tables and columns are looked up when the statements run.
+// Tables and columns are looked up when the statements run, and so are
+// Sybase's built-ins that tdslite lacks (a procedure written for a Sybase
+// server is still created; the statement that calls one fails when it runs).
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -21,6 +23,23 @@ constexpr std::array<std::string_view, 6> kParenWords{"exists", "in", "any", "al
 constexpr std::array<std::string_view, 19> kExpressionStarts{
     "select", "where",  "and",     "or",   "not",     "when",     "then",   "else", "if",    "while",
     "return", "print",  "having",  "by",   "case",    "compute",  "between", "like", "distinct",
+};
+
+// Sybase's built-in functions that tdslite does not compute.
+constexpr std::array<std::string_view, 100> kOtherSybaseFunctions{
+    "acos", "asin", "atan", "atn2", "biginttohex", "bintostr", "coalesce", "col_length", "compare", "cos", "cot",
+    "count_big", "current_date", "current_time", "curunreservedpgs", "data_pages", "datachange", "day", "db_attr",
+    "db_instanceid", "degrees", "derived_stat", "difference", "exp", "get_appcontext", "getutcdate", "has_role",
+    "hash", "hashbytes", "hextobigint", "hextoint", "host_id", "identity_burn_max", "index_col", "index_colorder",
+    "index_name", "inttohex", "is_quiesced", "is_sec_service_on", "isdate", "isnumeric", "lct_admin",
+    "license_enabled", "list_appcontext", "lockscheme", "log", "log10", "month", "mut_excl_roles", "newid",
+    "next_identity", "nullif", "object_attr", "object_owner_id", "pagesize", "partition_id", "partition_name",
+    "password_random", "pi", "proc_role", "radians", "rand", "rand2", "reserved_pages", "rm_appcontext",
+    "role_contain", "role_id", "role_name", "rowcnt", "set_appcontext", "show_role", "show_sec_services", "sin",
+    "sortkey", "sqrt", "square", "stddev", "stddev_pop", "stddev_samp", "stdev", "str_replace", "strtobin",
+    "syb_quit", "syb_sendmsg", "tan", "tempdb_id", "textvalid", "to_unichar", "tran_dumpable_status", "tsequal",
+    "uhighsurr", "ulowsurr", "uscalar", "used_pages", "valid_name", "valid_user", "var_pop", "var_samp", "variance",
+    "year",
 };
 
 std::string lowered(std::string s)
@@ -57,7 +76,8 @@ private:
             const Token& t = toks_[i];
             if (t.kind == TokKind::Variable) variable(s, i);
             if (t.kind == TokKind::Ident && toks_[i + 1].isOp("(") && i > begin && callsFunction(i)) {
-                if (!isBuiltinFunction(t.text)) throw SqlError(Msg::UnknownFunction, {t.text});
+                const bool known = isBuiltinFunction(t.text) || iequalsAny(t.text, kOtherSybaseFunctions);
+                if (!known) throw SqlError(Msg::UnknownFunction, {t.text});
             }
         }
     }

@@ -73,6 +73,13 @@ TEST_F(TdsliteSybaseRules, ProceduresCheckFunctionsAndVariablesButLookTablesUpWh
     const auto r = exec(p, "exec later_table 21");
     ASSERT_FALSE(r.sets.empty());
     EXPECT_EQ(r.sets.back().rows, (std::vector<std::vector<std::string>>{{"1", "42"}}));
+    // A Sybase built-in tdslite does not compute: the procedure is created,
+    // the call fails when it runs; permissions are granted as on a server.
+    exec(p, "create procedure first_key @t varchar(30) as select index_col(@t, 1, 1)");
+    exec(p, "grant execute on first_key to public\ngrant select, insert on made_later to public");
+    ClearMessages();
+    EXPECT_FALSE(RunBatch(p, "exec first_key 'made_later'").ok);
+    EXPECT_TRUE(HasMessage(195)) << LastMessage();
 }
 
 TEST_F(TdsliteSybaseRules, NationalStringsAndCast) {
