@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "ProtocolSamples.h"
+#include "protocol/BulkRows.h"
 #include "protocol/Connection.h"
 #include "protocol/Login.h"
 #include "protocol/Packet.h"
@@ -47,8 +49,9 @@ Column IntColumn(const char* name) {
 }
 
 // Answers every batch with a small result, echoes RPC parameters back as
-// output parameters (so decoded values go through the encoders) and takes
-// bulk data after any batch that mentions writetext.
+// output parameters (so decoded values go through the encoders), takes bulk
+// data after any batch that mentions writetext and bulk-copy rows (echoed
+// as a result) after one that mentions insert bulk.
 class EchoSession final : public Session {
 public:
     const std::string& database() const override { return database_; }
@@ -62,6 +65,7 @@ public:
         for (int i = 0; i < 3 && !sink.cancelled(); ++i) sink.row({&v, 1});
         sink.done(DoneKind::Done, kDoneCount, 0, 3);
         expectsBulk_ = sql.find("writetext") != std::string_view::npos;
+        bulkCopy_ = sql.find("insert bulk") != std::string_view::npos;
     }
     void executeRpc(std::string_view, std::vector<RpcParam>& params, ResultSink& sink) override {
         std::vector<Column> columns;
@@ -79,11 +83,24 @@ public:
         expectsBulk_ = false;
         sink.done(DoneKind::Done, kDoneFinal, 0, 0);
     }
+    const std::vector<Column>* bulkCopyFormat() const override {
+        return bulkCopy_ ? &samples::BulkTable() : nullptr;
+    }
+    void receiveBulkRows(std::vector<std::vector<Value>>& rows, const std::string&, ResultSink& sink) override {
+        bulkCopy_ = false;
+        const auto& format = samples::BulkTable();
+        sink.rowFormat(format);
+        for (const auto& row : rows) {
+            if (row.size() == format.size()) sink.row(row);
+        }
+        sink.done(DoneKind::Done, kDoneCount, 0, static_cast<std::int32_t>(rows.size()));
+    }
     void close() override {}
 
 private:
     std::string database_ = "master";
     bool expectsBulk_ = false;
+    bool bulkCopy_ = false;
 };
 
 class AnyLoginServer final : public Server {
@@ -101,6 +118,8 @@ void ParseDirectly(std::span<const std::uint8_t> input) {
     for (auto order : {ByteOrder::Little, ByteOrder::Big}) {
         (void)ParseRequest(input, order);
         (void)ParseBulk(input, order);
+        (void)ParseBulkRows(input, order, samples::BulkTable());
+        (void)ParseBulkRows(input, order, samples::BulkTableOfEveryType());
         ByteReader reader(input, order);
         std::vector<RpcParam> params;
         std::string error;

@@ -15,7 +15,66 @@ void NameField(ByteWriter& w, const std::string& s, std::size_t width) {
     w.u8(static_cast<std::uint8_t>(n));
 }
 
+Column BulkColumn(const char* name, SybType type, std::int32_t length, bool nullable, std::uint8_t precision = 0,
+                  std::uint8_t scale = 0) {
+    Column c;
+    c.name = name;
+    c.type = type;
+    c.maxLength = length;
+    c.nullable = nullable;
+    c.precision = precision;
+    c.scale = scale;
+    return c;
+}
+
+// One row in a bulk message: its 2-byte length, then the row.
+void AddRow(Bytes& message, const Bytes& row) {
+    message.push_back(static_cast<std::uint8_t>(row.size()));
+    message.push_back(static_cast<std::uint8_t>(row.size() >> 8));
+    message.insert(message.end(), row.begin(), row.end());
+}
+
 }  // namespace
+
+const std::vector<Column>& BulkTable() {
+    static const std::vector<Column> table = {
+        BulkColumn("a", SybType::Int4, 4, false),     BulkColumn("b", SybType::VarChar, 255, true),
+        BulkColumn("c", SybType::VarChar, 255, true), BulkColumn("d", SybType::Bit, 1, false),
+        BulkColumn("e", SybType::Bit, 1, false)};
+    return table;
+}
+
+Bytes BulkRowsPayload(bool firstRowOnly) {
+    // 2 variable columns, row number 0, a, the bits, the row length (patched);
+    // the data runs from 9 to 309, so offsets 9, 209, 309 need one step.
+    Bytes row = {2, 0, 7, 0, 0, 0, 0x01, 0, 0};
+    row.insert(row.end(), 200, 'x');
+    row.insert(row.end(), 100, 'y');
+    row.push_back(3);                  // offsets + 1
+    row.push_back(3);                  // step 1: offsets below 256, plus one
+    for (std::uint8_t low : {309 & 0xFF, 209, 9}) row.push_back(low);
+    row[7] = static_cast<std::uint8_t>(row.size());
+    row[8] = static_cast<std::uint8_t>(row.size() >> 8);
+    Bytes message;
+    AddRow(message, row);
+    if (!firstRowOnly) AddRow(message, {0, 0, 0xff, 0xff, 0xff, 0xff, 0x02});
+    return message;
+}
+
+const std::vector<Column>& BulkTableOfEveryType() {
+    static const std::vector<Column> table = {
+        BulkColumn("i1", SybType::Int1, 1, false),       BulkColumn("i2", SybType::Int2, 2, false),
+        BulkColumn("i4", SybType::Int4, 4, false),       BulkColumn("f8", SybType::Float, 8, false),
+        BulkColumn("m8", SybType::Money, 8, false),      BulkColumn("d8", SybType::DateTime, 8, false),
+        BulkColumn("c", SybType::Char, 10, false),       BulkColumn("b", SybType::Binary, 4, false),
+        BulkColumn("bit", SybType::Bit, 1, false),       BulkColumn("in", SybType::IntN, 4, true),
+        BulkColumn("fn", SybType::FloatN, 8, true),      BulkColumn("mn", SybType::MoneyN, 4, true),
+        BulkColumn("dn", SybType::DateTimeN, 4, true),   BulkColumn("vc", SybType::VarChar, 30, true),
+        BulkColumn("vb", SybType::VarBinary, 30, true),  BulkColumn("n", SybType::Numeric, 0, true, 12, 2),
+        BulkColumn("dec", SybType::Decimal, 0, false, 30, 10), BulkColumn("t", SybType::Text, 0, true),
+        BulkColumn("im", SybType::Image, 0, true)};
+    return table;
+}
 
 Bytes LoginPayload(const LoginFields& f) {
     using namespace login;
@@ -59,7 +118,14 @@ Bytes LoginPayload(const LoginFields& f) {
         w.u8(kCapabilityRequest);
         w.u8(kCapabilityMaskSize);
         Bytes request(kCapabilityMaskSize, 0xff);
-        if (!f.wideTables) request[kCapabilityMaskSize - 1 - 59 / 8] &= static_cast<std::uint8_t>(~(1u << (59 % 8)));
+        auto clear = [&](unsigned bit) {
+            request[kCapabilityMaskSize - 1 - bit / 8] &= static_cast<std::uint8_t>(~(1u << (bit % 8)));
+        };
+        if (!f.wideTables) clear(static_cast<unsigned>(RequestCapability::WideTable));
+        if (!f.longTypes) {
+            clear(static_cast<unsigned>(RequestCapability::DataLongChar));
+            clear(static_cast<unsigned>(RequestCapability::DataLongBinary));
+        }
         w.bytes(request);
         w.u8(kCapabilityResponse);
         w.u8(kCapabilityMaskSize);

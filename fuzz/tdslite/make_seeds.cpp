@@ -1,6 +1,6 @@
 // Writes the fuzzer's seed corpus into the folder given: a whole client
 // session and its parts (login alone, big-endian login, a batch, an RPC,
-// bulk data, an attention).
+// bulk data, bulk-copy rows alone and after "insert bulk", an attention).
 #include <cstdio>
 #include <string>
 
@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
     Write(dir, "rpc", Join(loginPackets, samples::Packets(normal, samples::RpcPayload("echo", 7, "text"))));
     Write(dir, "bulk", Join(Join(loginPackets, samples::Packets(normal, samples::LanguagePayload("writetext x"))),
                             samples::Packets(static_cast<std::uint8_t>(PacketType::Bulk), samples::BulkPayload("data"))));
+    Write(dir, "bulk-rows", samples::BulkRowsPayload());
+    Write(dir, "insert-bulk", Join(Join(loginPackets, samples::Packets(normal, samples::LanguagePayload("insert bulk t"))),
+                                   samples::Packets(static_cast<std::uint8_t>(PacketType::Bulk), samples::BulkRowsPayload())));
     Write(dir, "attention", Join(loginPackets, samples::Packets(static_cast<std::uint8_t>(PacketType::Attention), {})));
     return 0;
 }

@@ -24,26 +24,22 @@ constexpr std::array<std::string_view, 30> kReservedWords{
     "like",  "case",  "when",   "then",  "table", "view",     "procedure", "proc", "index", "between",
 };
 
-struct KindByKeyword {
-    std::string_view keyword;
-    StmtKind kind;
-};
-constexpr std::array kKinds{
-    KindByKeyword{"select", StmtKind::Select},     KindByKeyword{"insert", StmtKind::Insert},
-    KindByKeyword{"update", StmtKind::Update},     KindByKeyword{"delete", StmtKind::Delete},
-    KindByKeyword{"create", StmtKind::Create},     KindByKeyword{"drop", StmtKind::Drop},
-    KindByKeyword{"alter", StmtKind::Alter},       KindByKeyword{"truncate", StmtKind::Truncate},
-    KindByKeyword{"declare", StmtKind::Declare},   KindByKeyword{"set", StmtKind::Set},
-    KindByKeyword{"return", StmtKind::Return},     KindByKeyword{"break", StmtKind::Break},
-    KindByKeyword{"continue", StmtKind::Continue}, KindByKeyword{"print", StmtKind::Print},
-    KindByKeyword{"raiserror", StmtKind::Raiserror}, KindByKeyword{"exec", StmtKind::Exec},
-    KindByKeyword{"execute", StmtKind::Exec},      KindByKeyword{"use", StmtKind::Use},
-    KindByKeyword{"readtext", StmtKind::Readtext}, KindByKeyword{"writetext", StmtKind::Writetext},
-    KindByKeyword{"waitfor", StmtKind::Waitfor},      KindByKeyword{"grant", StmtKind::Noop},
-    KindByKeyword{"revoke", StmtKind::Noop},       KindByKeyword{"checkpoint", StmtKind::Noop},
-    KindByKeyword{"dbcc", StmtKind::Noop},         KindByKeyword{"setuser", StmtKind::Noop},
-    KindByKeyword{"open", StmtKind::Open},         KindByKeyword{"fetch", StmtKind::Fetch},
-    KindByKeyword{"close", StmtKind::Close},       KindByKeyword{"deallocate", StmtKind::Deallocate},
+constexpr std::array<Named<StmtKind>, 30> kKinds{
+    Named<StmtKind>{"select", StmtKind::Select},     Named<StmtKind>{"insert", StmtKind::Insert},
+    Named<StmtKind>{"update", StmtKind::Update},     Named<StmtKind>{"delete", StmtKind::Delete},
+    Named<StmtKind>{"create", StmtKind::Create},     Named<StmtKind>{"drop", StmtKind::Drop},
+    Named<StmtKind>{"alter", StmtKind::Alter},       Named<StmtKind>{"truncate", StmtKind::Truncate},
+    Named<StmtKind>{"declare", StmtKind::Declare},   Named<StmtKind>{"set", StmtKind::Set},
+    Named<StmtKind>{"return", StmtKind::Return},     Named<StmtKind>{"break", StmtKind::Break},
+    Named<StmtKind>{"continue", StmtKind::Continue}, Named<StmtKind>{"print", StmtKind::Print},
+    Named<StmtKind>{"raiserror", StmtKind::Raiserror}, Named<StmtKind>{"exec", StmtKind::Exec},
+    Named<StmtKind>{"execute", StmtKind::Exec},      Named<StmtKind>{"use", StmtKind::Use},
+    Named<StmtKind>{"readtext", StmtKind::Readtext}, Named<StmtKind>{"writetext", StmtKind::Writetext},
+    Named<StmtKind>{"waitfor", StmtKind::Waitfor},      Named<StmtKind>{"grant", StmtKind::Noop},
+    Named<StmtKind>{"revoke", StmtKind::Noop},       Named<StmtKind>{"checkpoint", StmtKind::Noop},
+    Named<StmtKind>{"dbcc", StmtKind::Noop},         Named<StmtKind>{"setuser", StmtKind::Noop},
+    Named<StmtKind>{"open", StmtKind::Open},         Named<StmtKind>{"fetch", StmtKind::Fetch},
+    Named<StmtKind>{"close", StmtKind::Close},       Named<StmtKind>{"deallocate", StmtKind::Deallocate},
 };
 
 [[noreturn]] void syntaxAt(const Token& t)
@@ -97,11 +93,9 @@ public:
             s.end = pos = end_;  // the rest of the batch is the body
             return s;
         }
-        bool known = false;
-        for (const KindByKeyword& k : kKinds) {
-            if (t.is(k.keyword)) { s.kind = k.kind; known = true; break; }
-        }
-        if (!known) {
+        const StmtKind* kind = t.kind == TokKind::Ident ? findNamed(kKinds, t.text) : nullptr;
+        if (kind) s.kind = *kind;
+        if (!kind) {
             if (batchStart && t.kind == TokKind::Ident && !isStatementKeyword(t)) {
                 s.kind = StmtKind::Exec;
                 s.implicitExec = true;
@@ -153,6 +147,9 @@ private:
                 continue;
             }
             if (t.is("select") && (toks_[i - 1].is("union") || (toks_[i - 1].is("all") && toks_[i - 2].is("union")))) continue;
+            // grant execute, select on ... / revoke ...: privileges, not statements
+            const bool privilegeList = toks_[i - 1].is("grant") || toks_[i - 1].is("revoke") || toks_[i - 1].isOp(",");
+            if (kind == StmtKind::Noop && privilegeList) continue;
             if (kind == StmtKind::Insert && (t.is("select") || t.is("exec") || t.is("execute")) && !sawSelect && !sawValues) {
                 sawSelect = true;
                 continue;
@@ -174,20 +171,11 @@ private:
 
 int Statement::line() const { return tokens && begin < tokens->size() ? (*tokens)[begin].line : 1; }
 
-bool isStatementKeyword(const Token& t)
-{
-    if (t.kind != TokKind::Ident) return false;
-    for (std::string_view k : kStatementKeywords) {
-        if (t.is(k)) return true;
-    }
-    return false;
-}
+bool isStatementKeyword(const Token& t) { return isOneOf(t, kStatementKeywords); }
 
 bool isReservedWord(const Token& t)
 {
-    if (isStatementKeyword(t)) return true;
-    if (t.kind != TokKind::Ident) return false;
-    return std::any_of(kReservedWords.begin(), kReservedWords.end(), [&](std::string_view w) { return t.is(w); });
+    return isStatementKeyword(t) || isOneOf(t, kReservedWords);
 }
 
 std::size_t scanClauseEnd(const std::vector<Token>& toks, std::size_t pos, std::size_t end)

@@ -51,6 +51,19 @@ bool iequals(std::string_view a, std::string_view b)
     return true;
 }
 
+bool iequalsAny(std::string_view name, std::span<const std::string_view> words)
+{
+    for (std::string_view w : words) {
+        if (iequals(w, name)) return true;
+    }
+    return false;
+}
+
+bool isOneOf(const Token& t, std::span<const std::string_view> words)
+{
+    return t.kind == TokKind::Ident && iequalsAny(t.text, words);
+}
+
 bool Token::is(std::string_view keyword) const { return kind == TokKind::Ident && iequals(text, keyword); }
 
 std::optional<std::vector<Token>> tokenize(std::string_view s, std::string* badToken)
@@ -84,12 +97,16 @@ std::optional<std::vector<Token>> tokenize(std::string_view s, std::string* badT
         Token t;
         t.line = line;
         t.offset = i;
-        if (c == '\'' || c == '"') {
+        // N'text' is a national character string: the same string here.
+        const bool national = (c == 'N' || c == 'n') && i + 1 < s.size() && s[i + 1] == '\'';
+        if (national || c == '\'' || c == '"') {
+            if (national) ++i;
+            const char quote = s[i];
             const std::size_t start = i++;
             bool closed = false;
             while (i < s.size()) {
-                if (s[i] == c) {
-                    if (i + 1 < s.size() && s[i + 1] == c) { t.text += c; i += 2; continue; }
+                if (s[i] == quote) {
+                    if (i + 1 < s.size() && s[i + 1] == quote) { t.text += quote; i += 2; continue; }
                     ++i;
                     closed = true;
                     break;

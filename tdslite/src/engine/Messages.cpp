@@ -17,6 +17,7 @@ constexpr std::array kMessages{
     MsgInfo{Msg::UnknownObject, 16, true, "%s not found. Qualify it as owner.objectname, or check with sp_help that the object exists."},
     MsgInfo{Msg::AmbiguousColumn, 16, true, "Ambiguous column name %s"},
     MsgInfo{Msg::InsertMismatch, 16, false, "Insert error: column name or number of supplied values does not match table definition."},
+    MsgInfo{Msg::IllegalOuterJoin, 16, false, "Query contains an illegal outer-join request."},
     MsgInfo{Msg::Overflow, 16, false, "Arithmetic overflow during implicit conversion of %s value '%s' to a %s field ."},
     MsgInfo{Msg::ExplicitOverflow, 16, false, "Arithmetic overflow during explicit conversion of %s value '%s' to a %s field ."},
     MsgInfo{Msg::NotAllowedInTran, 16, false, "%s command not allowed within multi-statement transaction."},

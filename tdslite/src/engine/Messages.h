@@ -25,6 +25,7 @@ enum class Msg : std::int32_t {
     AmbiguousColumn = 209,
     InsertMismatch = 213,
     Overflow = 220,
+    IllegalOuterJoin = 301,
     ExplicitOverflow = 247,
     NotAllowedInTran = 226,
     NullNotAllowed = 233,

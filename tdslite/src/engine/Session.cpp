@@ -39,6 +39,7 @@ SessionImpl::~SessionImpl() { close(); }
 void SessionImpl::close()
 {
     if (!db_) return;
+    cursors_.clear();
     if (trancount_ > 0) rollbackAll();
     dropTempTables();
     releaseWriteLock();
@@ -261,6 +262,9 @@ Flow SessionImpl::execStmt(const Statement& s, ExecContext& ctx)
 Flow SessionImpl::dispatch(const Statement& s, ExecContext& ctx)
 {
     if (writesData(s, ctx.toks)) acquireWriteLock(ctx);
+    const bool changesDefinitions = s.kind == StmtKind::Create || s.kind == StmtKind::Drop ||
+                                    s.kind == StmtKind::Alter || s.kind == StmtKind::Truncate;
+    if (changesDefinitions) bufferOpenCursors();
     switch (s.kind) {
     case StmtKind::Select: return execSelect(s, ctx);
     case StmtKind::Insert:

@@ -1,34 +1,12 @@
-// Cursors in Transact-SQL batches: declare c cursor for select ... [for read
-// only | for update [of ...]], open (runs the select and keeps its rows),
-// fetch (the next row as a one-row result, or into variables; @@sqlstatus
-// says 2 once the rows are used up), close and deallocate.
+// Cursors in Transact-SQL batches and procedures: declare c cursor for
+// select ... [for read only | for update [of ...]], open (starts the select),
+// fetch (reads its next row as a one-row result, or into variables;
+// @@sqlstatus says 2 once the rows are used up), close and deallocate. A
+// procedure's cursors are deallocated when it ends.
 #include "engine/SessionImpl.h"
 
 namespace tdslite::engine {
 namespace {
-
-// Keeps what a select sends instead of passing it on.
-class RowsKeeper : public ResultSink {
-public:
-    explicit RowsKeeper(ResultSink& client) : client_(client) {}
-    void rowFormat(std::span<const Column> columns) override { format.assign(columns.begin(), columns.end()); }
-    void row(std::span<const Value> values) override { rows.emplace_back(values.begin(), values.end()); }
-    void computeFormat(std::uint16_t, std::span<const ComputeColumn>, std::span<const std::uint8_t>) override {}
-    void computeRow(std::uint16_t, std::span<const Value>) override {}
-    void orderBy(std::span<const std::uint8_t>) override {}
-    void message(const Message& m) override { client_.message(m); }
-    void done(DoneKind, std::uint16_t, std::uint16_t, std::int32_t) override {}
-    void returnStatus(std::int32_t) override {}
-    void outputParams(std::span<const Column>, std::span<const Value>) override {}
-    void databaseChanged(const std::string&, const std::string&) override {}
-    bool cancelled() override { return client_.cancelled(); }
-
-    std::vector<Column> format;
-    std::vector<std::vector<Value>> rows;
-
-private:
-    ResultSink& client_;
-};
 
 const Token& cursorName(const std::vector<Token>& toks, std::size_t pos)
 {
@@ -43,9 +21,30 @@ const Token& cursorName(const std::vector<Token>& toks, std::size_t pos)
 SessionImpl::Cursor& SessionImpl::findCursor(const std::vector<Token>& toks, std::size_t pos)
 {
     const Token& name = cursorName(toks, pos);
-    auto it = cursors_.find(name.text);
-    if (it == cursors_.end()) throw SqlError(Msg::CursorNotFound, {name.text});
-    return it->second;
+    for (auto it = cursors_.rbegin(); it != cursors_.rend(); ++it) {
+        if (it->name == name.text) return *it;
+    }
+    throw SqlError(Msg::CursorNotFound, {name.text});
+}
+
+void SessionImpl::bufferOpenCursors()
+{
+    for (Cursor& c : cursors_) {
+        if (!c.pending) continue;
+        std::vector<SqlValue> raw(c.plan.columns.size());
+        std::vector<Value> values(c.plan.columns.size());
+        const auto wanted = [&] { return c.rowsLeft < 0 || c.buffered.size() < static_cast<std::size_t>(c.rowsLeft); };
+        while (wanted() && step(*c.pending) == SQLITE_ROW) {
+            readRow(c.plan, c.pending->get(), raw, values);
+            c.buffered.push_back(values);
+        }
+        c.pending.reset();
+    }
+}
+
+void SessionImpl::deallocateCursorsBelow(int level)
+{
+    std::erase_if(cursors_, [&](const Cursor& c) { return c.level > level; });
 }
 
 void SessionImpl::execDeclareCursor(const Statement& s, ExecContext& ctx)
@@ -72,14 +71,18 @@ void SessionImpl::execDeclareCursor(const Statement& s, ExecContext& ctx)
         }
         if (p != s.end) throw SqlError(Msg::Syntax, {toks[p].kind == TokKind::End ? "end of batch" : toks[p].text});
     }
-    if (cursors_.count(name.text)) throw SqlError(Msg::CursorExists, {name.text});
+    // A name is unique within its scope; a procedure's cursor may hide one of its caller.
+    for (const Cursor& other : cursors_) {
+        if (other.name == name.text && other.level == nestLevel_) throw SqlError(Msg::CursorExists, {name.text});
+    }
     Cursor c;
     c.name = name.text;
+    c.level = nestLevel_;
     const std::size_t from = toks[selectAt].offset;
     const std::size_t to = selectEnd < toks.size() && toks[selectEnd].kind != TokKind::End ? toks[selectEnd].offset
                                                                                            : ctx.source.size();
     c.select = std::string(ctx.source.substr(from, to - from));
-    cursors_.emplace(c.name, std::move(c));
+    cursors_.push_back(std::move(c));
 }
 
 void SessionImpl::execOpen(const Statement& s, ExecContext& ctx)
@@ -91,21 +94,18 @@ void SessionImpl::execOpen(const Statement& s, ExecContext& ctx)
     if (!toks) throw SqlError(Msg::Syntax, {c.name});
     const std::vector<Statement> list = parseStatements(*toks, 0, toks->size() - 1);
     if (list.size() != 1 || list.front().kind != StmtKind::Select) throw SqlError(Msg::Syntax, {c.name});
-    RowsKeeper keeper(ctx.out.sink());
-    Output out(keeper);
-    ExecContext inner{out, c.select, *toks, ctx.inProc, ctx.procName};
-    const bool fmtonly = fmtonly_;
-    fmtonly_ = false;
-    try {
-        execSelect(list.front(), inner);
-    } catch (...) {
-        fmtonly_ = fmtonly;
-        throw;
-    }
-    fmtonly_ = fmtonly;
-    c.format = std::move(keeper.format);
-    c.rows = std::move(keeper.rows);
-    c.next = 0;
+    // Variables take their values now, as the select starts.
+    std::vector<SqlValue> binds;
+    Translator tr(*toks, *this, binds);
+    SelectPlan plan = tr.select(list.front().begin, list.front().end, nullptr);
+    if (plan.assignment || !plan.intoTable.empty()) throw SqlError(Msg::Syntax, {c.name});
+    Stmt stmt = prepare(plan.sql, binds);
+    c.format.clear();
+    for (const OutputColumn& col : plan.columns) c.format.push_back(col.meta);
+    c.plan = std::move(plan);
+    c.pending.emplace(std::move(stmt));
+    c.buffered.clear();
+    c.rowsLeft = rowcount_ > 0 ? rowcount_ : -1;
     c.open = true;
     lastRowcount_ = 0;
 }
@@ -136,20 +136,37 @@ void SessionImpl::execFetch(const Statement& s, ExecContext& ctx)
         sqlstatus_ = 1;
         throw SqlError(Msg::FetchIntoMismatch, {c.name});
     }
-    const bool found = c.next < c.rows.size();
+    std::vector<Value> row(c.plan.columns.size());
+    bool found = false;
+    if (c.rowsLeft == 0) {
+        c.pending.reset();
+        c.buffered.clear();
+    } else if (!c.buffered.empty()) {
+        row = std::move(c.buffered.front());
+        c.buffered.pop_front();
+        found = true;
+    } else if (c.pending) {
+        sqlstatus_ = 1;
+        found = step(*c.pending) == SQLITE_ROW;
+        if (found) {
+            std::vector<SqlValue> raw(c.plan.columns.size());
+            readRow(c.plan, c.pending->get(), raw, row);
+        } else {
+            c.pending.reset();
+        }
+    }
+    if (found && c.rowsLeft > 0) --c.rowsLeft;
     sqlstatus_ = found ? 0 : 2;
     lastRowcount_ = found ? 1 : 0;
     if (!into.empty()) {
         if (found) {
-            const std::vector<Value>& row = c.rows[c.next];
             for (std::size_t i = 0; i < into.size(); ++i)
                 assignVariable(into[i], fromWire(row[i], c.format[i]), typeOfWireColumn(c.format[i]));
         }
     } else {
         ctx.out.sink().rowFormat(c.format);
-        if (found) ctx.out.sink().row(c.rows[c.next]);
+        if (found) ctx.out.sink().row(row);
     }
-    if (found) ++c.next;
     lastError_ = 0;
     done(ctx, kDoneFinal, lastRowcount_, true);
 }
@@ -160,9 +177,8 @@ void SessionImpl::execClose(const Statement& s, ExecContext& ctx)
     if (s.end != s.begin + 2) throw SqlError(Msg::Syntax, {ctx.toks[s.begin + 2].text});
     if (!c.open) throw SqlError(Msg::CursorNotOpen, {c.name});
     c.open = false;
-    c.rows.clear();
-    c.rows.shrink_to_fit();
-    c.next = 0;
+    c.pending.reset();
+    c.buffered.clear();
 }
 
 void SessionImpl::execDeallocate(const Statement& s, ExecContext& ctx)
@@ -171,7 +187,7 @@ void SessionImpl::execDeallocate(const Statement& s, ExecContext& ctx)
     if (ctx.toks[pos].is("cursor")) ++pos;
     const Cursor& c = findCursor(ctx.toks, pos);
     if (s.end != pos + 1) throw SqlError(Msg::Syntax, {ctx.toks[pos + 1].text});
-    cursors_.erase(c.name);  // an open cursor is closed with it
+    cursors_.erase(cursors_.begin() + (&c - cursors_.data()));  // an open cursor is closed with it
 }
 
 }  // namespace tdslite::engine

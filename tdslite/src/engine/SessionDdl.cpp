@@ -161,9 +161,10 @@ void SessionImpl::createProcedureStmt(ExecContext& ctx, std::size_t pos, std::si
     std::size_t p = pos + 2;
     const std::string name = plainName(toks, p);
     // Check the header and body now so that errors show at creation.
-    const std::size_t body = checkProcedureHeader(toks, pos + 2);
+    std::vector<std::string> parameters;
+    const std::size_t body = checkProcedureHeader(toks, pos + 2, parameters);
     if (body >= end) throw SqlError(Msg::Syntax, {"end of batch"});
-    parseStatements(toks, body, end);
+    checkProcedureBody(toks, parameters, body, end);
     if (findObject(db_.get(), "main", name)) throw SqlError(Msg::ObjectExists, {name});
     const std::string text(ctx.source.substr(toks[pos].offset, toks[end].offset - toks[pos].offset));
     StatementSavepoint sp(db_.get());

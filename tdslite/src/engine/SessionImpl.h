@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <deque>
 #include <map>
 #include <set>
 #include <optional>
@@ -43,8 +44,12 @@ enum class Flow { Next, Return, Break, Continue, Abort };
 struct StatementCancelled {};
 
 // Checks a procedure's header ("create procedure name ... as") with the name
-// at namePos: parameter names and types. Returns where the body starts.
-std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos);
+// at namePos: parameter names and types. Returns where the body starts and
+// gives the parameters' names.
+std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos, std::vector<std::string>& parameters);
+// Checks the body [body, end) of a procedure with these parameters (ProcedureCheck.cpp).
+void checkProcedureBody(const std::vector<Token>& toks, const std::vector<std::string>& parameters, std::size_t body,
+                        std::size_t end);
 
 struct ExecContext {
     Output& out;
@@ -132,6 +137,8 @@ private:
     // SessionSelect.cpp
     Flow execSelect(const Statement& s, ExecContext& ctx);
     Flow streamSelect(const SelectPlan& plan, const std::vector<SqlValue>& binds, ExecContext& ctx);
+    // The current row of stmt (run from plan) as stored values and as wire values with text pointers.
+    void readRow(const SelectPlan& plan, sqlite3_stmt* stmt, std::vector<SqlValue>& raw, std::vector<Value>& values) const;
 
     // SessionDml.cpp
     void execInsert(const Statement& s, ExecContext& ctx);
@@ -173,6 +180,12 @@ private:
     void execDeallocate(const Statement& s, ExecContext& ctx);
     struct Cursor;
     Cursor& findCursor(const std::vector<Token>& toks, std::size_t pos);
+    // Reads the rest of every open cursor's rows into memory and ends its
+    // statement, before this connection writes with a fresh lock, rolls back
+    // or changes a table's definition (which a pending read would not survive).
+    void bufferOpenCursors();
+    // Deallocates the cursors declared deeper than `level` (a procedure's, when it ends).
+    void deallocateCursorsBelow(int level);
 
     // SessionText.cpp
     void execReadtext(const Statement& s, ExecContext& ctx);
@@ -218,17 +231,22 @@ private:
     std::optional<BulkCopy> bulkCopy_;
     bool fmtonly_ = false;
 
-    // Cursors by name: the select they run and, while open, its rows (taken
-    // when opened) and the position of the next fetch.
+    // Cursors, innermost last: the select they run and, while open, its
+    // statement, read one row per fetch (rows read ahead only where
+    // bufferOpenCursors had to). A cursor belongs to the procedure level
+    // that declared it (0: the connection's batches).
     struct Cursor {
         std::string name;
         std::string select;
+        int level = 0;
         bool open = false;
+        SelectPlan plan;
         std::vector<Column> format;
-        std::vector<std::vector<Value>> rows;
-        std::size_t next = 0;
+        std::optional<Stmt> pending;
+        std::deque<std::vector<Value>> buffered;
+        std::int32_t rowsLeft = -1;   // set rowcount at open: how many more rows it gives (-1: all)
     };
-    std::map<std::string, Cursor> cursors_;
+    std::vector<Cursor> cursors_;
     std::int32_t sqlstatus_ = 0;   // @@sqlstatus: 0 fetched, 1 error, 2 no more rows   // set fmtonly on: selects describe their rows and return none
 };
 

@@ -105,9 +105,11 @@ std::vector<int> matchArguments(const std::string& proc, const std::vector<std::
 
 }  // namespace
 
-std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos)
+std::size_t checkProcedureHeader(const std::vector<Token>& toks, std::size_t namePos, std::vector<std::string>& parameters)
 {
-    return parseHeader(toks, namePos).bodyBegin;
+    const ProcHeader h = parseHeader(toks, namePos);
+    for (const ProcParam& p : h.params) parameters.push_back(p.name);
+    return h.bodyBegin;
 }
 
 Flow SessionImpl::execExec(const Statement& s, ExecContext& ctx)
@@ -246,8 +248,15 @@ std::int32_t SessionImpl::callProcedure(ExecContext& ctx, const std::string& nam
         ExecContext inner{ctx.out, text, *toks, true, header.name};
         frames_.push_back(std::move(frame));
         ++nestLevel_;
-        const Flow f = execList(body, inner);
-        --nestLevel_;
+        Flow f = Flow::Next;
+        try {
+            f = execList(body, inner);
+        } catch (...) {
+            deallocateCursorsBelow(--nestLevel_);
+            frames_.pop_back();
+            throw;
+        }
+        deallocateCursorsBelow(--nestLevel_);  // the procedure's cursors end with it
         status = inner.returnStatus;
         failed = inner.failed;
         if (f == Flow::Abort) {

@@ -59,6 +59,9 @@ struct Accumulator {
         }
         if (count == 0) return {};
         const bool integral = type.isInteger() || type.isExact();
+        if (op == kOpSum && type.isInteger() && (intSum < INT32_MIN || intSum > INT32_MAX)) {
+            throw SqlError(Msg::ArithmeticOverflow);  // the sum of integers is an int
+        }
         if (op == kOpSum) return integral ? SqlValue::ofInt(intSum) : SqlValue::ofReal(realSum);
         return integral ? SqlValue::ofInt(intSum / count) : SqlValue::ofReal(realSum / static_cast<double>(count));
     }
@@ -95,6 +98,25 @@ Flow SessionImpl::execSelect(const Statement& s, ExecContext& ctx)
     const Flow f = streamSelect(plan, binds, ctx);
     if (f == Flow::Next) lastError_ = 0;
     return f;
+}
+
+void SessionImpl::readRow(const SelectPlan& plan, sqlite3_stmt* stmt, std::vector<SqlValue>& raw,
+                          std::vector<Value>& values) const
+{
+    for (std::size_t i = 0; i < plan.columns.size(); ++i) {
+        const OutputColumn& c = plan.columns[i];
+        raw[i] = readColumn(stmt, static_cast<int>(i));
+        values[i] = toWire(raw[i], c.type, textsize_);
+        if (c.rowidIndex >= 0 && !values[i].isNull()) {
+            values[i].hasTextPointer = true;
+            const std::string ptr = makeTextPointer(c.objectId, c.colid, sqlite3_column_int64(stmt, c.rowidIndex));
+            std::copy(ptr.begin(), ptr.end(), values[i].textPointer.begin());
+            if (c.timestampIndex >= 0 && sqlite3_column_bytes(stmt, c.timestampIndex) == 8) {
+                const auto* ts = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt, c.timestampIndex));
+                std::copy(ts, ts + 8, values[i].textTimestamp.begin());
+            }
+        }
+    }
 }
 
 Flow SessionImpl::streamSelect(const SelectPlan& plan, const std::vector<SqlValue>& binds, ExecContext& ctx)
@@ -155,20 +177,7 @@ Flow SessionImpl::streamSelect(const SelectPlan& plan, const std::vector<SqlValu
     while (rc == SQLITE_ROW) {
         if (ctx.out.cancelled()) return Flow::Abort;
         if (rowcount_ > 0 && count >= rowcount_) break;
-        for (std::size_t i = 0; i < plan.columns.size(); ++i) {
-            const OutputColumn& c = plan.columns[i];
-            raw[i] = readColumn(stmt.get(), static_cast<int>(i));
-            values[i] = toWire(raw[i], c.type, textsize_);
-            if (c.rowidIndex >= 0 && !values[i].isNull()) {
-                values[i].hasTextPointer = true;
-                const std::string ptr = makeTextPointer(c.objectId, c.colid, sqlite3_column_int64(stmt.get(), c.rowidIndex));
-                std::copy(ptr.begin(), ptr.end(), values[i].textPointer.begin());
-                if (c.timestampIndex >= 0 && sqlite3_column_bytes(stmt.get(), c.timestampIndex) == 8) {
-                    const auto* ts = static_cast<const std::uint8_t*>(sqlite3_column_blob(stmt.get(), c.timestampIndex));
-                    std::copy(ts, ts + 8, values[i].textTimestamp.begin());
-                }
-            }
-        }
+        readRow(plan, stmt.get(), raw, values);
         for (ComputeState* c : closeOrder) {
             if (c->plan->by.empty()) continue;
             std::vector<SqlValue> by;

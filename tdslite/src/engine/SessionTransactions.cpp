@@ -24,6 +24,7 @@ std::string nameOperand(const Statement& s, const std::vector<Token>& toks)
 
 void SessionImpl::rollbackAll()
 {
+    bufferOpenCursors();
     execSql(db_.get(), "ROLLBACK");
     trancount_ = 0;
     tranName_.clear();
@@ -64,6 +65,7 @@ void SessionImpl::acquireWriteLock(ExecContext& ctx)
         throw SqlError(lockWaitMessage(), true);
     }
     lockedDatabase_ = dbName_;
+    bufferOpenCursors();  // their reads would otherwise keep this connection on an older snapshot
     // A transaction that only read so far restarts on the data as it is now,
     // so that its first write never meets a change committed since it began
     // (Sybase reads hold no locks past the statement either).
@@ -147,6 +149,7 @@ void SessionImpl::execRollbackTran(const Statement& s, ExecContext& ctx)
     }
     for (std::size_t i = savepoints_.size(); i-- > 0;) {
         if (savepoints_[i] == name) {
+            bufferOpenCursors();
             run("ROLLBACK TO " + quoteIdent(name));
             savepoints_.resize(i + 1);
             return;

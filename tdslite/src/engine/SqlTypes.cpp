@@ -44,16 +44,12 @@ constexpr std::array kTypes{
     TypeFacts{BaseType::Decimal, "decimal", 26, SybType::Decimal, SybType::Decimal, kDefaultDecimalLength, false, Storage::Integer},
 };
 
-struct TypeAlias {
-    std::string_view name;
-    BaseType base;
-};
-constexpr std::array kAliases{
-    TypeAlias{"integer", BaseType::Int},      TypeAlias{"character", BaseType::Char},
-    TypeAlias{"double", BaseType::Float},     TypeAlias{"sysname", BaseType::VarChar},
-    TypeAlias{"dec", BaseType::Decimal},      TypeAlias{"nchar", BaseType::Char},
-    TypeAlias{"nvarchar", BaseType::VarChar}, TypeAlias{"unichar", BaseType::Char},
-    TypeAlias{"univarchar", BaseType::VarChar},
+constexpr std::array<Named<BaseType>, 9> kAliases{
+    Named<BaseType>{"integer", BaseType::Int},      Named<BaseType>{"character", BaseType::Char},
+    Named<BaseType>{"double", BaseType::Float},     Named<BaseType>{"sysname", BaseType::VarChar},
+    Named<BaseType>{"dec", BaseType::Decimal},      Named<BaseType>{"nchar", BaseType::Char},
+    Named<BaseType>{"nvarchar", BaseType::VarChar}, Named<BaseType>{"unichar", BaseType::Char},
+    Named<BaseType>{"univarchar", BaseType::VarChar},
 };
 
 std::string trim(std::string_view s)
@@ -225,9 +221,7 @@ std::span<const TypeFacts> allTypes() { return kTypes; }
 
 const TypeFacts* findType(std::string_view name)
 {
-    for (const TypeAlias& a : kAliases) {
-        if (iequals(a.name, name)) return &typeFacts(a.base);
-    }
+    if (const BaseType* alias = findNamed(kAliases, name)) return &typeFacts(*alias);
     for (const TypeFacts& f : kTypes) {
         if (iequals(f.name, name)) return &f;
     }

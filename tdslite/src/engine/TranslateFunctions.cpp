@@ -43,7 +43,23 @@ std::string_view datePart(const Token& t)
     throw SqlError(Msg::Syntax, {t.text});
 }
 
+// Every built-in function Translator::function knows.
+constexpr std::array<std::string_view, 50> kFunctionNames{
+    "abs",       "ascii",      "avg",        "cast",        "ceiling",  "char",      "char_length", "charindex",
+    "col_name",  "convert",    "count",      "datalength",  "dateadd",  "datediff",  "datename",    "datepart",
+    "db_id",     "db_name",    "floor",      "getdate",     "host_name", "isnull",   "left",        "len",
+    "lower",     "ltrim",      "max",        "min",         "object_id", "object_name", "patindex", "power",
+    "replicate", "reverse",    "right",      "round",       "rtrim",    "sign",      "soundex",     "space",
+    "str",       "stuff",      "substring",  "sum",         "suser_id", "suser_name", "textptr",    "upper",
+    "user_id",   "user_name",
+};
+
 }  // namespace
+
+bool isBuiltinFunction(std::string_view name)
+{
+    return iequalsAny(name, kFunctionNames);
+}
 
 SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
 {
@@ -98,20 +114,35 @@ SqlExpr Translator::function(std::size_t& pos, const Scope& scope)
         e.type.nullable = true;
         std::string fn = is("sum") ? "sum" : is("avg") ? "avg" : is("min") ? "min" : "max";
         e.sql = fn + "(" + distinct + a.sql + ")";
+        // The sum of integers is an int: a total beyond int is an overflow (3606).
+        if (is("sum") && a.type.isInteger()) e.sql = "tdsl_arith('+', " + e.sql + ", 0, 0, 0, 0, 0)";
         if (is("avg") && a.type.isInteger()) e.sql = "CAST(" + e.sql + " AS INTEGER)";
         if (is("avg") && a.type.isExact()) e.sql = "CAST(round(" + e.sql + ") AS INTEGER)";
         return e;
     }
-    if (is("convert")) {
+    // convert(type, value [, style]) and cast(value as type).
+    auto targetType = [&] {
         const std::size_t typePos = pos;
         TypeInfo target = parseTypeName(toks_, pos);
         if (typeFacts(target.base).sized && !toks_[typePos + 1].isOp("(")) target.length = kDefaultConvertLength;
-        expect(pos, ",");
-        SqlExpr value = expression(pos, scope);
+        return target;
+    };
+    if (is("convert") || is("cast")) {
+        TypeInfo target;
+        SqlExpr value;
         std::string style = "-1";
-        if (toks_[pos].isOp(",")) {
-            ++pos;
-            style = expression(pos, scope).sql;
+        if (is("convert")) {
+            target = targetType();
+            expect(pos, ",");
+            value = expression(pos, scope);
+            if (toks_[pos].isOp(",")) {
+                ++pos;
+                style = expression(pos, scope).sql;
+            }
+        } else {
+            value = expression(pos, scope);
+            expect(pos, "as");
+            target = targetType();
         }
         expect(pos, ")");
         e.aggregate = value.aggregate;

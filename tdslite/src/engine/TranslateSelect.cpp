@@ -92,12 +92,33 @@ std::vector<std::pair<std::size_t, std::size_t>> conjuncts(const std::vector<Tok
     }
 }
 
+bool isOuterJoinAt(const std::vector<Token>& toks, std::size_t i, std::size_t end)
+{
+    return i + 1 < end && ((toks[i].isOp("*") && toks[i + 1].isOp("=")) || (toks[i].isOp("=") && toks[i + 1].isOp("*")));
+}
+
+// How many "*=" and "=*" stand in [pos, end), subqueries (which have where clauses of their own) left out.
+int outerJoinOperators(const std::vector<Token>& toks, std::size_t pos, std::size_t end)
+{
+    int count = 0;
+    for (std::size_t i = pos; i < end; ++i) {
+        if (toks[i].isOp("(") && toks[i + 1].is("select")) {
+            for (int depth = 0; i < end; ++i) {
+                if (toks[i].isOp("(")) ++depth;
+                if (toks[i].isOp(")") && --depth == 0) break;
+            }
+            continue;
+        }
+        if (isOuterJoinAt(toks, i, end)) ++count;
+    }
+    return count;
+}
+
 // Where "*=" or "=*" stands at the top level of [pos, end), or end.
 std::size_t outerJoinOperator(const std::vector<Token>& toks, std::size_t pos, std::size_t end)
 {
     return findTopLevel(toks, pos, end, [&](const Token& t) {
-        const std::size_t i = static_cast<std::size_t>(&t - toks.data());
-        return i + 1 < end && ((t.isOp("*") && toks[i + 1].isOp("=")) || (t.isOp("=") && toks[i + 1].isOp("*")));
+        return isOuterJoinAt(toks, static_cast<std::size_t>(&t - toks.data()), end);
     });
 }
 
@@ -105,16 +126,21 @@ std::size_t outerJoinOperator(const std::vector<Token>& toks, std::size_t pos, s
 
 std::string Translator::whereClause(std::size_t pos, std::size_t end, const Scope& scope, std::string& fromSql)
 {
-    bool outer = false;
-    for (const auto& [b, e] : conjuncts(toks_, pos, end)) outer = outer || outerJoinOperator(toks_, b, e) != e;
-    if (!outer) {
+    if (outerJoinOperators(toks_, pos, end) == 0) {
         SqlExpr w = expression(pos, scope);
         if (pos != end) syntax(pos);
         return w.sql;
     }
     // Old-style outer joins: each inner table joins with LEFT JOIN on its
-    // conditions; the other conditions (joined by and only) stay in the where clause.
-    if (findTopLevel(toks_, pos, end, [](const Token& t) { return t.is("or"); }) != end) syntax(pos);
+    // conditions; the other conditions stay in the where clause. An outer
+    // join under "or" or "not", or inside parentheses, has no such meaning.
+    for (const auto& [b, e] : conjuncts(toks_, pos, end)) {
+        const int here = outerJoinOperators(toks_, b, e);
+        const bool underOr = findTopLevel(toks_, b, e, [](const Token& t) { return t.is("or"); }) != e;
+        if (here > 1 || (here == 1 && (underOr || outerJoinOperator(toks_, b, e) == e))) {
+            throw SqlError(Msg::IllegalOuterJoin);
+        }
+    }
     std::vector<std::string> plain;
     std::vector<std::pair<const ScopeTable*, std::string>> joinConditions;
     for (const auto& [b, e] : conjuncts(toks_, pos, end)) {

@@ -24,11 +24,6 @@ constexpr std::array<std::string_view, 22> kNotAlias{
     "having", "order", "compute", "for", "union", "into", "from", "outer", "readpast", "at",
 };
 
-bool isWordIn(const Token& t, auto const& list)
-{
-    return std::any_of(list.begin(), list.end(), [&](std::string_view w) { return t.is(w); });
-}
-
 int numericRank(BaseType b)
 {
     switch (b) {
@@ -586,7 +581,7 @@ SqlExpr Translator::primary(std::size_t& pos, const Scope& scope)
         }
         if (t.is("case")) return caseExpr(pos, scope);
         if (toks_[pos + 1].isOp("(")) return function(pos, scope);
-        if (isStatementKeyword(t) || isWordIn(t, kClauseWords)) syntax(pos);
+        if (isStatementKeyword(t) || isOneOf(t, kClauseWords)) syntax(pos);
         return columnRef(pos, scope);
     default:
         syntax(pos);
@@ -758,7 +753,7 @@ std::string Translator::fromClause(std::size_t pos, std::size_t end, Scope& scop
         TableName tn = parseTableName(toks_, pos);
         std::string alias;
         if (toks_[pos].is("as")) ++pos;
-        if (pos < end && toks_[pos].kind == TokKind::Ident && !isWordIn(toks_[pos], kNotAlias) &&
+        if (pos < end && toks_[pos].kind == TokKind::Ident && !isOneOf(toks_[pos], kNotAlias) &&
             !isStatementKeyword(toks_[pos])) {
             alias = toks_[pos++].text;
         }

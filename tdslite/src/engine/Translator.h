@@ -83,6 +83,9 @@ struct SelectPlan {
     std::string intoDatabase;
 };
 
+// True for the name of a built-in function.
+bool isBuiltinFunction(std::string_view name);
+
 // SQL converting value from source to target through tdsl_conv (style "-1"
 // when none); forStorage as convertValue takes it.
 std::string convSql(const std::string& value, const TypeInfo& source, const TypeInfo& target, std::string_view style,

@@ -14,7 +14,7 @@ constexpr std::size_t kTextPlaceholder = 16;  // a text/image column's slot in t
 // A column the client sends among the variable ones: nullable, or of a type
 // whose values vary in length or can be NULL.
 bool IsVariable(const Column& column, const WireType& type) {
-    if (column.nullable) return true;
+    if (column.nullable || column.type == SybType::VarChar || column.type == SybType::VarBinary) return true;
     switch (type.code) {
     case static_cast<std::uint8_t>(SybType::IntN):
     case static_cast<std::uint8_t>(SybType::FloatN):
@@ -39,10 +39,10 @@ struct Layout {
     std::size_t lobCount = 0;
 };
 
-Layout LayoutOf(std::span<const Column> format) {
+Layout LayoutOf(std::span<const Column> format, bool longTypes) {
     Layout l;
     for (const Column& c : format) {
-        l.types.push_back(WireTypeFor(c));
+        l.types.push_back(WireTypeFor(c, longTypes, longTypes));
         l.variable.push_back(IsVariable(c, l.types.back()));
         if (IsLob(l.types.back())) ++l.lobCount;
     }
@@ -153,9 +153,9 @@ bool ParseRow(std::span<const std::uint8_t> row, const Layout& layout, std::vect
 }  // namespace
 
 BulkRowsParseResult ParseBulkRows(std::span<const std::uint8_t> payload, ByteOrder order,
-                                  std::span<const Column> format) {
+                                  std::span<const Column> format, bool longTypes) {
     BulkRowsParseResult result;
-    const Layout layout = LayoutOf(format);
+    const Layout layout = LayoutOf(format, longTypes);
     ByteReader in(payload, order);
     std::vector<std::size_t> lobColumns;
     while (!in.atEnd()) {

@@ -20,10 +20,11 @@ struct BulkRowsParseResult {
     std::string error;   // empty when the whole message was read
 };
 
-// Parses a bulk message's rows for a table whose columns are `format`.
-// Lengths framing a row follow the client's byte order; the values inside a
-// row are little-endian, as clients put them.
+// Parses a bulk message's rows for a table whose columns are `format`, as
+// described to a client that takes the long types (char and binary columns
+// beyond 255 bytes whole) or not. Lengths framing a row follow the client's
+// byte order; the values inside a row are little-endian, as clients put them.
 BulkRowsParseResult ParseBulkRows(std::span<const std::uint8_t> payload, ByteOrder order,
-                                  std::span<const Column> format);
+                                  std::span<const Column> format, bool longTypes = true);
 
 }  // namespace tdslite::protocol

@@ -208,7 +208,7 @@ Connection::Flow Connection::runRequest(const WireMessage& message) {
 
 Connection::Flow Connection::runBulk(const WireMessage& message) {
     if (const std::vector<Column>* format = session_->bulkCopyFormat()) {
-        auto parsed = ParseBulkRows(message.payload, dialect_.byteOrder, *format);
+        auto parsed = ParseBulkRows(message.payload, dialect_.byteOrder, *format, dialect_.longChar);
         return reply([&](TokenSink& sink) { session_->receiveBulkRows(parsed.rows, parsed.error, sink); });
     }
     if (!session_->expectsBulkData()) {

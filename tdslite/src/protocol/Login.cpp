@@ -102,6 +102,8 @@ Dialect DialectFor(const LoginRequest& login) {
     Dialect d;
     d.byteOrder = login.byteOrder;
     d.wideFormats = login.hasCapabilities && login.capabilities.has(RequestCapability::WideTable);
+    d.longChar = login.hasCapabilities && login.capabilities.has(RequestCapability::DataLongChar);
+    d.longBinary = login.hasCapabilities && login.capabilities.has(RequestCapability::DataLongBinary);
     d.packetSize = std::clamp(login.requestedPacketSize, kMinPacketSize, kMaxPacketSize);
     return d;
 }

@@ -191,6 +191,8 @@ enum class RequestCapability : std::uint8_t {
     DataFloat8 = 23,
     DataText = 25,
     DataImage = 26,
+    DataLongChar = 28,       // character values beyond 255 bytes as LONGCHAR
+    DataLongBinary = 29,     // binary values beyond 255 bytes as LONGBINARY
     DataIntN = 30,
     DataDateTimeN = 31,
     DataMoneyN = 32,
@@ -213,7 +215,8 @@ inline constexpr RequestCapability kServerRequestCapabilities[] = {
     RequestCapability::DataText,    RequestCapability::DataImage,   RequestCapability::DataIntN,
     RequestCapability::DataDateTimeN, RequestCapability::DataMoneyN, RequestCapability::ProtoText,
     RequestCapability::ProtoBulk,   RequestCapability::DataFloatN,  RequestCapability::DataBitN,
-    RequestCapability::WideTable,   RequestCapability::ServerPacketSize,
+    RequestCapability::WideTable,   RequestCapability::ServerPacketSize, RequestCapability::DataLongChar,
+    RequestCapability::DataLongBinary,
 };
 
 // ---- message numbers the protocol layer itself reports ---------------------

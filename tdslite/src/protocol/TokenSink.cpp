@@ -18,10 +18,10 @@ Token DoneToken(DoneKind kind) {
     return Token::Done;
 }
 
-std::vector<WireType> TypesOf(std::span<const Column> columns) {
+std::vector<WireType> TypesOf(std::span<const Column> columns, const Dialect& dialect) {
     std::vector<WireType> types;
     types.reserve(columns.size());
-    for (const auto& c : columns) types.push_back(WireTypeFor(c));
+    for (const auto& c : columns) types.push_back(WireTypeFor(c, dialect.longChar, dialect.longBinary));
     return types;
 }
 
@@ -50,7 +50,7 @@ void TokenSink::writeDone(const HeldDone& d) {
 void TokenSink::rowFormat(std::span<const Column> columns) {
     if (cancelled_) return;
     releaseDone(true);
-    rowTypes_ = TypesOf(columns);
+    rowTypes_ = TypesOf(columns, dialect_);
     computeTypes_.clear();
     out_.put([&](ByteWriter& w) { EncodeRowFormat(w, dialect_.wideFormats, columns, rowTypes_); });
     anyDone_ = false;
@@ -69,7 +69,7 @@ void TokenSink::computeFormat(std::uint16_t computeId, std::span<const ComputeCo
     releaseDone(true);
     std::vector<WireType> types;
     types.reserve(columns.size());
-    for (const auto& c : columns) types.push_back(WireTypeFor(c.format));
+    for (const auto& c : columns) types.push_back(WireTypeFor(c.format, dialect_.longChar, dialect_.longBinary));
     out_.put([&](ByteWriter& w) { EncodeAltName(w, computeId, columns); });
     out_.put([&](ByteWriter& w) { EncodeAltFormat(w, computeId, columns, types, byColumns); });
     computeTypes_[computeId] = std::move(types);
@@ -115,7 +115,7 @@ void TokenSink::returnStatus(std::int32_t status) {
 void TokenSink::outputParams(std::span<const Column> columns, std::span<const Value> values) {
     if (cancelled_ || columns.empty()) return;
     releaseDone(true);
-    const auto types = TypesOf(columns);
+    const auto types = TypesOf(columns, dialect_);
     out_.put([&](ByteWriter& w) { EncodeParamFormat(w, dialect_.wideFormats, columns, types); });
     out_.put([&](ByteWriter& w) { EncodeParams(w, types, values); });
     anyDone_ = false;

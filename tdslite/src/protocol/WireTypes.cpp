@@ -298,6 +298,16 @@ WireType WireTypeFor(const Column& column) {
     return {code(SybType::VarChar), LengthKind::Byte, ClampVariable(column.maxLength), true, false};
 }
 
+WireType WireTypeFor(const Column& column, bool longChar, bool longBinary) {
+    constexpr std::int32_t kShortLimit = 255;
+    const bool character = column.type == SybType::Char || column.type == SybType::VarChar;
+    const bool binary = column.type == SybType::Binary || column.type == SybType::VarBinary;
+    if (column.maxLength > kShortLimit && ((character && longChar) || (binary && longBinary))) {
+        return {character ? kWireLongChar : kWireLongBinary, LengthKind::Long, column.maxLength, character, binary};
+    }
+    return WireTypeFor(column);
+}
+
 void EncodeTypeInfo(ByteWriter& out, const WireType& type, std::string_view tableName) {
     switch (type.length) {
     case LengthKind::Fixed:
@@ -373,6 +383,11 @@ void EncodeValue(ByteWriter& out, const WireType& type, const Value& value) {
             return;
         }
         const std::string bytes = AsBytes(value);
+        if (bytes.empty()) {  // as with the short types: one blank (or zero byte), 0 being NULL
+            out.i32(1);
+            out.u8(type.character ? ' ' : 0);
+            return;
+        }
         out.i32(static_cast<std::int32_t>(bytes.size()));
         out.bytes(bytes);
         return;

@@ -38,6 +38,9 @@ struct WireType {
 
 // The wire declaration of an engine column.
 WireType WireTypeFor(const Column& column);
+// ... in a result or parameter format for a client that may take the long
+// types: char and binary columns beyond 255 bytes as LONGCHAR / LONGBINARY.
+WireType WireTypeFor(const Column& column, bool longChar, bool longBinary);
 
 // Writes the type byte's trailing information: the size for variable types
 // and, for text and image, the table name the format token carries.

@@ -1,6 +1,7 @@
 // Cursors in language batches: declare, open, fetch (one-row results, into
-// variables, @@sqlstatus at the end), close and reopen, deallocate, and
-// Sybase's messages for a cursor used the wrong way.
+// variables, @@sqlstatus at the end), close and reopen, deallocate, set
+// rowcount, table changes while open, and Sybase's messages for a cursor
+// used the wrong way.
 #include "RecordingSink.h"
 
 namespace tdslite::test {
@@ -41,6 +42,25 @@ TEST_F(CursorTest, TheCursorSeesVariablesWhenItOpens)
 {
     ok("declare late cursor for select name from pet where id = @want");
     EXPECT_EQ(rows("declare @want int select @want = 3 open late fetch late"), "eel;");
+}
+
+TEST_F(CursorTest, SetRowcountAtOpenLimitsTheRows)
+{
+    ok("set rowcount 1 open pets set rowcount 0");
+    EXPECT_EQ(rows("fetch pets"), "2|dog;");
+    EXPECT_EQ(rows("fetch pets"), "");
+    EXPECT_EQ(rows("select @@sqlstatus"), "2;");
+}
+
+TEST_F(CursorTest, RowsStillToComeSurviveChangesToTheTables)
+{
+    ok("open pets");
+    EXPECT_EQ(rows("fetch pets"), "2|dog;");
+    // A new table, a rolled-back insert and a dropped table while the cursor reads.
+    ok("create table other (a int) begin tran insert other values (1) rollback tran drop table other");
+    EXPECT_EQ(rows("fetch pets"), "3|eel;");
+    EXPECT_EQ(rows("fetch pets"), "");
+    EXPECT_EQ(rows("select @@sqlstatus"), "2;");
 }
 
 struct MisuseCase {

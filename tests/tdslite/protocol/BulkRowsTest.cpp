@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "ProtocolSamples.h"
 #include "protocol/BulkRows.h"
 
 namespace tdslite::protocol {
@@ -20,35 +21,8 @@ Column Col(const char* name, SybType type, std::int32_t length, bool nullable) {
     return c;
 }
 
-// a int not null, b varchar(255) null, c varchar(255) null, d bit not null, e bit not null
-const Column kFormat[] = {Col("a", SybType::Int4, 4, false), Col("b", SybType::VarChar, 255, true),
-                          Col("c", SybType::VarChar, 255, true), Col("d", SybType::Bit, 1, false),
-                          Col("e", SybType::Bit, 1, false)};
-
-// a = 7, d = 1, e = 0, b = 200 x's, c = 100 y's: data from 9 to 309, so the
-// offsets 9, 209, 309 need one high-byte step.
-Bytes LongRow() {
-    Bytes r = {2, 0, 7, 0, 0, 0, 0x01, 0, 0};  // 2 variable columns, row 0, a, the bits; length patched below
-    r.insert(r.end(), 200, 'x');
-    r.insert(r.end(), 100, 'y');
-    r.push_back(3);                  // offsets + 1
-    r.push_back(3);                  // step 1: offsets below 256, plus one
-    for (std::uint8_t low : {309 & 0xFF, 209, 9}) r.push_back(low);
-    r[7] = static_cast<std::uint8_t>(r.size());
-    r[8] = static_cast<std::uint8_t>(r.size() >> 8);
-    Bytes message = {static_cast<std::uint8_t>(r.size()), static_cast<std::uint8_t>(r.size() >> 8)};
-    message.insert(message.end(), r.begin(), r.end());
-    return message;
-}
-
-// a = -1, bits 0 and 1, b and c NULL: no variable part at all.
-Bytes ShortRow() { return {7, 0, 0, 0, 0xff, 0xff, 0xff, 0xff, 0x02}; }
-
 TEST(BulkRows, FixedBitsAndLongVariableColumns) {
-    Bytes payload = LongRow();
-    const Bytes second = ShortRow();
-    payload.insert(payload.end(), second.begin(), second.end());
-    const auto r = ParseBulkRows(payload, ByteOrder::Little, kFormat);
+    const auto r = ParseBulkRows(samples::BulkRowsPayload(), ByteOrder::Little, samples::BulkTable());
     ASSERT_TRUE(r.error.empty()) << r.error;
     ASSERT_EQ(r.rows.size(), 2u);
     const auto& one = r.rows[0];
@@ -94,11 +68,11 @@ TEST(BulkRows, MalformedRowsAreRefused) {
     };
     for (const auto& [what, mutate] : cases) {
         SCOPED_TRACE(what);
-        Bytes payload = LongRow();
+        Bytes payload = samples::BulkRowsPayload(true);
         mutate(payload);
-        EXPECT_FALSE(ParseBulkRows(payload, ByteOrder::Little, kFormat).error.empty());
+        EXPECT_FALSE(ParseBulkRows(payload, ByteOrder::Little, samples::BulkTable()).error.empty());
     }
-    EXPECT_TRUE(ParseBulkRows({}, ByteOrder::Little, kFormat).rows.empty()) << "an empty batch is no rows";
+    EXPECT_TRUE(ParseBulkRows({}, ByteOrder::Little, samples::BulkTable()).rows.empty()) << "an empty batch is no rows";
 }
 
 }  // namespace

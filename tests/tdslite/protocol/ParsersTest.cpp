@@ -39,6 +39,7 @@ TEST(Login, Variants) {
         const char* what;
         samples::LoginFields fields;
         bool wide;
+        bool longTypes;
         std::size_t packetSize;
         ByteOrder order;
     };
@@ -48,6 +49,8 @@ TEST(Login, Variants) {
     noCaps.capabilities = false;
     samples::LoginFields narrow;
     narrow.wideTables = false;
+    samples::LoginFields shortTypes;
+    shortTypes.longTypes = false;
     samples::LoginFields big;
     big.packetSize = "8192";
     samples::LoginFields junkSize;
@@ -55,18 +58,21 @@ TEST(Login, Variants) {
     samples::LoginFields huge;
     huge.packetSize = "999999";
     const Case cases[] = {
-        {"big-endian", bigEndian, true, 512, ByteOrder::Big},
-        {"no capability token", noCaps, false, 512, ByteOrder::Little},
-        {"no wide tables", narrow, false, 512, ByteOrder::Little},
-        {"packet size 8192", big, true, 8192, ByteOrder::Little},
-        {"packet size not a number", junkSize, true, 512, ByteOrder::Little},
-        {"packet size too large", huge, true, 65535, ByteOrder::Little},
+        {"big-endian", bigEndian, true, true, 512, ByteOrder::Big},
+        {"no capability token", noCaps, false, false, 512, ByteOrder::Little},
+        {"no wide tables", narrow, false, true, 512, ByteOrder::Little},
+        {"no long types", shortTypes, true, false, 512, ByteOrder::Little},
+        {"packet size 8192", big, true, true, 8192, ByteOrder::Little},
+        {"packet size not a number", junkSize, true, true, 512, ByteOrder::Little},
+        {"packet size too large", huge, true, true, 65535, ByteOrder::Little},
     };
     for (const auto& c : cases) {
         const auto r = ParseLogin(samples::LoginPayload(c.fields));
         ASSERT_TRUE(r.login) << c.what << ": " << r.error;
         const Dialect d = DialectFor(*r.login);
         EXPECT_EQ(d.wideFormats, c.wide) << c.what;
+        EXPECT_EQ(d.longChar, c.longTypes) << c.what;
+        EXPECT_EQ(d.longBinary, c.longTypes) << c.what;
         EXPECT_EQ(d.packetSize, c.packetSize) << c.what;
         EXPECT_EQ(d.byteOrder, c.order) << c.what;
         EXPECT_EQ(r.login->password, "secret") << c.what;

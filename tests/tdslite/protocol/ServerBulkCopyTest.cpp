@@ -1,7 +1,8 @@
 // Bulk copy into tdslite through DB-Library's bcp_init, bcp_bind,
 // bcp_sendrow, bcp_batch and bcp_done: every kind of column (fixed, bits,
-// variable with long values, NULLs, text and image) lands in the table; a
-// failing batch leaves nothing behind; set fmtonly on describes without rows.
+// variable with long values, NULLs, text and image, char and varchar longer
+// than 255 bytes) lands in the table; a failing batch leaves nothing behind;
+// set fmtonly on describes without rows.
 #include "ServerFixture.h"
 
 namespace tdslite::testing {
@@ -98,6 +99,28 @@ TEST_F(TdsliteBulkCopy, RowsOfEveryColumnKindLandInTheTable) {
         {"3", "-5", "1", "1", "z    ", "short", "-225", "-150", "19991231 23:59:59", "NULL", "ff", "-0.50", "-99999"},
     };
     EXPECT_EQ(r.sets[0].rows, expected);
+}
+
+TEST_F(TdsliteBulkCopy, ColumnsLongerThan255BytesArriveWhole) {
+    auto db = connectForBulk();
+    ASSERT_TRUE(db) << LastMessage();
+    DBPROCESS* p = db.get();
+    exec(p, "create table bulk_long (id int not null, fixed char(300) not null, v varchar(600) null)");
+    ASSERT_EQ(bcp_init(p, "bulk_long", nullptr, nullptr, DB_IN), SUCCEED);
+    DBINT id = 1;
+    const std::string fixed(280, 'f'), v = std::string(500, 'v') + "end";
+    ASSERT_EQ(bcp_bind(p, reinterpret_cast<BYTE*>(&id), 0, -1, nullptr, 0, SYBINT4, 1), SUCCEED);
+    ASSERT_EQ(bcp_bind(p, reinterpret_cast<BYTE*>(const_cast<char*>(fixed.data())), 0, static_cast<DBINT>(fixed.size()),
+                       nullptr, 0, SYBCHAR, 2),
+              SUCCEED);
+    ASSERT_EQ(bcp_bind(p, reinterpret_cast<BYTE*>(const_cast<char*>(v.data())), 0, static_cast<DBINT>(v.size()), nullptr,
+                       0, SYBCHAR, 3),
+              SUCCEED);
+    ASSERT_EQ(bcp_sendrow(p), SUCCEED) << LastMessage();
+    EXPECT_EQ(bcp_done(p), 1) << LastMessage();
+    const auto r = exec(p, "select fixed, v from bulk_long");
+    ASSERT_EQ(r.sets.size(), 1u);
+    EXPECT_EQ(r.sets[0].rows, (std::vector<std::vector<std::string>>{{fixed + std::string(20, ' '), v}}));
 }
 
 TEST_F(TdsliteBulkCopy, AFailingBatchLeavesNothingAndReportsTheServerError) {

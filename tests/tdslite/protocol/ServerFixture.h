@@ -87,6 +87,13 @@ private:
     std::string address_;
 };
 
+// A connection to `server` as sa with the test password; null when refused.
+inline DbProcess ConnectTo(const ServerProcess& server) {
+    ConnectOptions o;
+    o.password = kPassword;
+    return Connect(server.address(), o);
+}
+
 inline fs::path FreshDir(const std::string& name) {
     const fs::path dir = fs::path(::testing::TempDir()) / ("tdslite-" + name + "-" + std::to_string(::getpid()));
     fs::remove_all(dir);

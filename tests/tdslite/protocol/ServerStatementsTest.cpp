@@ -84,9 +84,7 @@ TEST(TdsliteFiles, DatabasesAndJournalsArePrivate) {
     {
         ServerProcess server(dir / "data");
         ASSERT_TRUE(server.started());
-        ConnectOptions o;
-        o.password = kPassword;
-        auto db = Connect(server.address(), o);
+        auto db = ConnectTo(server);
         ASSERT_TRUE(db);
         EXPECT_TRUE(RunBatch(db.get(), "create database filesdb\ncreate table t (a int)\ninsert into t values (1)").ok);
         ExpectPrivate(dir / "data");  // with the WAL files of open databases

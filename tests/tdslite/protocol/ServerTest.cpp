@@ -403,12 +403,10 @@ TEST(TdsliteProgram, StopsCleanlyAndKeepsCommittedData) {
     {
         ServerProcess server(dir / "data");
         ASSERT_TRUE(server.started());
-        ConnectOptions o;
-        o.password = kPassword;
-        auto db = Connect(server.address(), o);
+        auto db = ConnectTo(server);
         ASSERT_TRUE(db);
         EXPECT_TRUE(RunBatch(db.get(), "create table kept (id int)\ninsert into kept values (7)").ok);
-        auto open = Connect(server.address(), o);  // a connection still open at the stop
+        auto open = ConnectTo(server);  // a connection still open at the stop
         ASSERT_TRUE(open);
         EXPECT_TRUE(RunBatch(open.get(), "begin transaction\ninsert into kept values (8)").ok);
         EXPECT_EQ(server.stop(), 0) << "SIGTERM should stop tdslite with status 0";
@@ -416,9 +414,7 @@ TEST(TdsliteProgram, StopsCleanlyAndKeepsCommittedData) {
     {
         ServerProcess server(dir / "data");
         ASSERT_TRUE(server.started());
-        ConnectOptions o;
-        o.password = kPassword;
-        auto db = Connect(server.address(), o);
+        auto db = ConnectTo(server);
         ASSERT_TRUE(db);
         const auto r = RunBatch(db.get(), "select id from kept order by id");
         ASSERT_TRUE(r.ok);

@@ -154,6 +154,33 @@ TEST(Tokens, TextColumnFormatCarriesTheTableName) {
               "ee 15 00 01 00 01 74 20 00 00 00 00 23 ff ff ff 7f 04 00 64 6f 63 73 00");
 }
 
+// Char and binary columns beyond 255 bytes: LONGCHAR / LONGBINARY with
+// 4-byte lengths for a client that takes them, cut at 255 for one that does not.
+TEST(Tokens, LongCharacterAndBinaryColumns) {
+    const Column v = Col("v", SybType::VarChar, 600, true);
+    const Column b = Col("b", SybType::VarBinary, 300, true);
+    const Column shortColumn = Col("s", SybType::VarChar, 255, true);
+    EXPECT_EQ(WireTypeFor(v, true, true).code, kWireLongChar);
+    EXPECT_EQ(WireTypeFor(v, true, true).size, 600);
+    EXPECT_EQ(WireTypeFor(b, true, true).code, kWireLongBinary);
+    EXPECT_EQ(WireTypeFor(b, true, false).code, static_cast<std::uint8_t>(SybType::VarBinary));
+    EXPECT_EQ(WireTypeFor(shortColumn, true, true).code, static_cast<std::uint8_t>(SybType::VarChar));
+    const std::string text(300, 'q');
+    const Bytes whole = Encode(ByteOrder::Little, [&](ByteWriter& w) { EncodeValue(w, WireTypeFor(v, true, true), Str(text)); });
+    ASSERT_EQ(whole.size(), 304u);
+    EXPECT_EQ(Hex(Bytes(whole.begin(), whole.begin() + 5)), "2c 01 00 00 71");
+    const Bytes cut = Encode(ByteOrder::Little, [&](ByteWriter& w) { EncodeValue(w, WireTypeFor(v, false, false), Str(text)); });
+    ASSERT_EQ(cut.size(), 256u);
+    EXPECT_EQ(cut[0], 255);
+    EXPECT_EQ(Hex(Encode(ByteOrder::Little, [&](ByteWriter& w) { EncodeValue(w, WireTypeFor(v, true, true), Str("")); })),
+              "01 00 00 00 20")
+        << "an empty string is one blank; a length of 0 is NULL";
+    EXPECT_EQ(Hex(Encode(ByteOrder::Little, [&](ByteWriter& w) { EncodeValue(w, WireTypeFor(v, true, true), Value{}); })),
+              "00 00 00 00");
+    EXPECT_EQ(Hex(Encode(ByteOrder::Big, [&](ByteWriter& w) { EncodeTypeInfo(w, WireTypeFor(v, true, true), ""); })),
+              "00 00 02 58");
+}
+
 // Each type: its wire declaration and a value's encoding.
 TEST(Tokens, RowValuesOfEveryType) {
     struct Case {
