@@ -60,9 +60,12 @@ os.remove(other)
 
 -- The export and import choices of structure transfer.
 host.table("Crew", {{name = "Name", type = "alpha", length = 30}})
-host.ui.on(13265, function(d) shot(d, "export_choice") d:click(2) end)
+host.ui.on(13265, function(d)
+  d:popup(4, #d:menu(4)); d:popup(6, 1)  -- a person's choices, so OK is enabled
+  shot(d, "export_choice") d:click(2)
+end)
 SybExportStructure(conn, "", 0)
-host.ui.on(13273, function(d) shot(d, "import_choice") d:click(2) end)
+host.ui.on(13273, function(d) d:popup(3, 1) shot(d, "import_choice") d:click(2) end)
 SybImportStructure(conn, "")
 
 -- The message window of structure transfer.

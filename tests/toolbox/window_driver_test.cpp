@@ -178,4 +178,36 @@ TEST_F(WindowDriver, ATextAreasSelectionIsHighlighted) {
     tb::TEDispose(te);
 }
 
+TEST_F(WindowDriver, AClickInAnEditableTextIsWhereThePointerIsWithTheKeysHeld) {
+    tb::DialogPtr d = tb::GetNewDialog(500);
+    tb::ShowWindow(d);
+    tb::fltk::ModelWindow* window = Shown(d);
+    ASSERT_NE(window, nullptr);
+    std::int16_t kind = 0;
+    tb::ControlHandle control = nullptr;
+    tb::Rect box{};
+    tb::GetDialogItem(d, 6, &kind, &control, &box);
+    tb::FlushEvents(tb::everyEvent);
+    // Near the text's top left corner, not its centre, with shift and option
+    // held (a dialog has no menu bar: window and content coordinates agree).
+    const int x = box.left + 3, y = box.top + 3;
+    Fl::e_state = FL_SHIFT | FL_ALT;
+    Fl::e_x = x;
+    Fl::e_y = y;
+    Fl::e_x_root = window->x() + x;
+    Fl::e_y_root = window->y() + y;
+    Fl::e_keysym = FL_Button + 1;
+    Fl::handle(FL_PUSH, window);
+    Fl::e_state = 0;
+    Fl::handle(FL_RELEASE, window);
+    tb::EventRecord event{};
+    ASSERT_TRUE(tb::WaitNextEvent(tb::everyEvent, &event, 0));
+    EXPECT_EQ(event.what, tb::mouseDown);
+    EXPECT_EQ(event.modifiers & (tb::shiftKey | tb::optionKey | tb::cmdKey), tb::shiftKey | tb::optionKey);
+    tb::SetPort(d);
+    tb::GlobalToLocal(&event.where);
+    EXPECT_EQ(event.where.h, x) << "the pointer's place, not the item's centre";
+    EXPECT_EQ(event.where.v, y);
+}
+
 }  // namespace

@@ -85,7 +85,7 @@ bool KeyFromEvent(char* key, std::uint16_t* modifiers) {
 // The editable text of a dialog item: keys go to the model, which edits the text.
 class ItemInput : public Fl_Input {
 public:
-    ItemInput(ModelWindow& owner, std::int16_t item) : Fl_Input(0, 0, 10, 10), owner_(owner), item_(item) {
+    explicit ItemInput(ModelWindow& owner) : Fl_Input(0, 0, 10, 10), owner_(owner) {
         textsize(kDialogTextSize);
     }
     int handle(int event) override {
@@ -93,19 +93,17 @@ public:
             case FL_KEYBOARD:
                 owner_.PushKeyFromEvent();
                 return 1;
-            case FL_PUSH: {
+            case FL_PUSH:  // a click where the pointer is, with the keys held
                 Fl_Input::handle(event);
-                const DialogItem* item = ItemOf(owner_.model(), item_);
-                if (item != nullptr) owner_.PushClick(item->t.box);
+                owner_.PushMouse(mouseDown, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
+                owner_.PushMouse(mouseUp, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
                 return 1;
-            }
             case FL_PASTE: return 1;  // the model edits the text (Ctrl+V goes through it)
             default: return Fl_Input::handle(event);
         }
     }
 private:
     ModelWindow& owner_;
-    std::int16_t item_;
 };
 
 // Draws everything of the model window that is not a native widget.
@@ -479,7 +477,7 @@ void ModelWindow::SyncInputs() {
         const auto number = static_cast<std::int16_t>(n + 1);
         ItemInput*& input = inputs_[number];
         if (input == nullptr) {
-            input = new ItemInput(*this, number);
+            input = new ItemInput(*this);
             add(input);
         }
         const Rect& b = item.t.box;
