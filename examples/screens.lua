@@ -65,7 +65,10 @@ host.ui.on(13265, function(d)
   shot(d, "export_choice") d:click(2)
 end)
 SybExportStructure(conn, "", 0)
-host.ui.on(13273, function(d) d:popup(3, 1) shot(d, "import_choice") d:click(2) end)
+host.ui.on(13273, function(d)
+  if #d:menu(3) > 0 then d:popup(3, 1) end  -- the current database may hold no table
+  shot(d, "import_choice") d:click(2)
+end)
 SybImportStructure(conn, "")
 
 -- The message window of structure transfer.
