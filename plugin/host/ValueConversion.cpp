@@ -42,19 +42,37 @@ inline constexpr std::array kServerTypes{
     ServerTypeRow{SYBDATETIME4, ServerClass::DateTime},
 };
 
-std::optional<ServerClass> ClassOf(std::int16_t serverType) {
+// The class of every server type code, looked up by code once per value.
+inline constexpr std::size_t kServerCodes = 256;
+inline constexpr std::int8_t kNoClass = -1;
+inline constexpr auto kClassByCode = [] {
+    std::array<std::int8_t, kServerCodes> classes{};
+    classes.fill(kNoClass);
     for (const ServerTypeRow& row : kServerTypes)
-        if (row.code == serverType) return row.valueClass;
-    return std::nullopt;
+        classes[static_cast<std::size_t>(row.code)] = static_cast<std::int8_t>(row.valueClass);
+    return classes;
+}();
+
+std::optional<ServerClass> ClassOf(std::int16_t serverType) {
+    if (serverType < 0 || static_cast<std::size_t>(serverType) >= kServerCodes) return std::nullopt;
+    const std::int8_t valueClass = kClassByCode[static_cast<std::size_t>(serverType)];
+    if (valueClass == kNoClass) return std::nullopt;
+    return static_cast<ServerClass>(valueClass);
 }
 
 inline constexpr std::array<FieldType, 10> kTargets{
     FieldType::Alpha,   FieldType::Real,     FieldType::Text,    FieldType::Picture,     FieldType::Date,
     FieldType::Boolean, FieldType::Subtable, FieldType::Integer, FieldType::LongInteger, FieldType::Time};
 
+// The host types of kTargets as bits of one word.
+inline constexpr std::uint32_t kTargetBits = [] {
+    std::uint32_t bits = 0;
+    for (const FieldType t : kTargets) bits |= 1u << static_cast<unsigned>(t);
+    return bits;
+}();
+
 bool IsTarget(std::int16_t hostType) {
-    return std::any_of(kTargets.begin(), kTargets.end(),
-                       [hostType](FieldType t) { return static_cast<std::int16_t>(t) == hostType; });
+    return hostType >= 0 && hostType < 32 && (kTargetBits & (1u << static_cast<unsigned>(hostType))) != 0;
 }
 
 bool WantsText(FieldType target) { return target == FieldType::Alpha || target == FieldType::Text; }
