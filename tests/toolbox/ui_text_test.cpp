@@ -139,7 +139,7 @@ TEST_F(UiText, LinesAfterEveryEditMatchAWholeRewrap) {
         seed = seed * 1103515245u + 12345u;
         return (seed >> 8) % n;
     };
-    for (int step = 0; step < 400; ++step) {
+    for (int step = 0; step < 1000; ++step) {
         const auto length = static_cast<std::uint32_t>(tb::TEGetTextLength(te));
         const std::uint32_t kind = next(4);
         if (kind == 3 && length > 0) {
@@ -152,6 +152,7 @@ TEST_F(UiText, LinesAfterEveryEditMatchAWholeRewrap) {
             if (next(2) == 0) tb::TEInsert(word, te);
             else tb::TEStyleInsert(word, bold, te);
         }
+        if (step % 5 != 4) continue;  // a few edits in a row build on each other's lines
         const std::vector<std::int32_t> edited = lineStarts();
         tb::TECalText(te);
         ASSERT_EQ(edited, lineStarts()) << "after edit " << step;

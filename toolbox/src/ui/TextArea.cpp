@@ -72,17 +72,20 @@ void NoteStyle(TERecord& te, const TextStyle& style) {
     te.ascent = std::max(te.ascent, info.ascent);
 }
 
-// Where the line starting at `start` ends (the start of the next line).
+// Where the line starting at `start` ends (the start of the next line). The
+// last line goes on from where its measuring stopped when only appends came since.
 std::int64_t LineEnd(TERecord& te, std::int64_t start) {
     const std::int64_t end = End(te);
     const int width = std::max(1, static_cast<int>(te.dest.width()));
-    int used = 0;
-    std::int64_t lastBreak = -1;
-    std::size_t run = RunAt(te, start);
+    const bool resume = te.tailStart == start && te.tailMeasured <= end;
+    int used = resume ? te.tailUsed : 0;
+    std::int64_t lastBreak = resume ? te.tailBreak : -1;
+    const std::int64_t from = resume ? te.tailMeasured : start;
+    std::size_t run = RunAt(te, from);
     const std::array<std::int16_t, 256>* widths = &WidthTable(te, te.runs[run].style);
     std::int64_t nextRun = NextRunStart(te, run);
-    auto character = te.text.begin() + static_cast<std::ptrdiff_t>(start - te.base);
-    for (std::int64_t p = start; p < end; ++p, ++character) {
+    auto character = te.text.begin() + static_cast<std::ptrdiff_t>(from - te.base);
+    for (std::int64_t p = from; p < end; ++p, ++character) {
         while (nextRun <= p) {
             widths = &WidthTable(te, te.runs[++run].style);
             nextRun = NextRunStart(te, run);
@@ -97,8 +100,15 @@ std::int64_t LineEnd(TERecord& te, std::int64_t start) {
         }
         if (c == kSpace) lastBreak = p + 1;
     }
+    te.tailStart = start;
+    te.tailMeasured = end;
+    te.tailBreak = lastBreak;
+    te.tailUsed = used;
     return end;
 }
+
+// Any change but an append: the last line is measured anew.
+void ForgetTail(TERecord& te) { te.tailStart = -1; }
 
 // A re-wrap that runs to the end of the text.
 constexpr std::int64_t kNoMeeting = std::numeric_limits<std::int64_t>::max();
@@ -169,6 +179,7 @@ void InsertAt(TERecord& te, std::int32_t at, std::string_view text, const TextSt
     const std::int64_t abs = te.base + at;
     const bool atEnd = abs == End(te);
     const auto n = static_cast<std::int64_t>(text.size());
+    if (!atEnd) ForgetTail(te);
     te.text.insert(te.text.begin() + at, text.begin(), text.end());
     te.work += text.size();
     // Runs: split the run at `abs`, shift the later ones, add the new run.
@@ -205,6 +216,9 @@ void DeleteRange(TERecord& te, std::int32_t start, std::int32_t end) {
     end = std::min<std::int32_t>(end, static_cast<std::int32_t>(te.text.size()));
     if (start < 0 || end <= start) return;
     const std::int64_t a = te.base + start, b = te.base + end, n = b - a;
+    // Characters after the cut keep their places (positions are absolute):
+    // a cut from the front leaves the last line's measuring good unless it reaches it.
+    if (start != 0 || b > te.tailStart) ForgetTail(te);
     te.work += static_cast<std::uint64_t>(n);
     if (start == 0) {
         // From the front: drop what lies before the cut, shift nothing.
@@ -465,6 +479,7 @@ void TESetRects(const Rect& dest, const Rect& view, TEHandle te) {
 
 void TECalText(TEHandle te) {
     if (te == nullptr) return;
+    ForgetTail(*te);
     te->lineStarts.clear();
     Rewrap(*te, 0, kNoMeeting);
     Changed(*te);
