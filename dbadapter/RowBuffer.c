@@ -5,7 +5,10 @@
  * keeps, per connection, copies of the rows the caller can go back to (the
  * buffered rows, or the current row while dbmorerows has read one ahead);
  * dbdata, dbdatlen, dbadata and dbadlen read a copy whenever the caller's
- * current row is not the one FreeTDS holds. FreeTDS's own buffering stays
+ * current row is not the one FreeTDS holds. While no connection reads a
+ * copy (always, without buffering or dbmorerows) they go straight to
+ * FreeTDS without looking for the connection: the count of connections
+ * that read a copy is kept as the rows move. FreeTDS's own buffering stays
  * off. */
 #include <limits.h>
 #include <stdlib.h>
@@ -48,11 +51,15 @@ typedef struct {
     SavedRow* rows;   /* oldest first */
     int count;
     int rowCapacity;
+    int readsCopy;    /* counted in g_copyReaders */
 } RowState;
 
 static RowState* g_states = NULL;
 static size_t g_stateCount = 0;
 static size_t g_stateCapacity = 0;
+/* Connections whose current row is read from a copy; 0 lets the value
+ * calls pass straight through. */
+static size_t g_copyReaders = 0;
 
 static void DropRows(RowState* state, int count) {
     if (count > state->count) count = state->count;
@@ -60,6 +67,20 @@ static void DropRows(RowState* state, int count) {
     for (int i = 0; i < count; ++i) FreeRow(&state->rows[i]);
     memmove(state->rows, state->rows + count, (size_t)(state->count - count) * sizeof *state->rows);
     state->count -= count;
+}
+
+/* Whether the caller's current row must be read from its copy. */
+static int ReadsCopy(const RowState* state) {
+    return state->current != 0 && (state->current != state->received || state->readAhead);
+}
+
+/* Brings the count of copy readers up to date after `state` moved. */
+static void NoteCopy(RowState* state) {
+    const int readsCopy = ReadsCopy(state);
+    if (readsCopy == state->readsCopy) return;
+    state->readsCopy = readsCopy;
+    if (readsCopy) ++g_copyReaders;
+    else --g_copyReaders;
 }
 
 /* A new result set (or none): no rows read, none kept. */
@@ -70,6 +91,7 @@ static void ResetResult(RowState* state, int rowsPending) {
     state->current = 0;
     state->readAhead = 0;
     state->ahead = NO_MORE_ROWS;
+    NoteCopy(state);
 }
 
 static RowState* FindState(DBPROCESS* dbproc, int create) {
@@ -93,7 +115,7 @@ static RowState* FindState(DBPROCESS* dbproc, int create) {
 static void ForgetState(DBPROCESS* dbproc) {
     RowState* state = FindState(dbproc, 0);
     if (!state) return;
-    ResetResult(state, 0);
+    ResetResult(state, 0); /* no longer a copy reader */
     free(state->rows);
     *state = g_states[--g_stateCount];
 }
@@ -104,11 +126,6 @@ static SavedRow* FindRow(RowState* state, DBINT number) {
     for (int i = 0; i < state->count; ++i)
         if (state->rows[i].number == number) return &state->rows[i];
     return NULL;
-}
-
-/* Whether the caller's current row must be read from its copy. */
-static int ReadsCopy(const RowState* state) {
-    return state->current != 0 && (state->current != state->received || state->readAhead);
 }
 
 /* ---- FreeTDS's own definitions ---------------------------------------------- */
@@ -190,10 +207,8 @@ static STATUS TakeAheadRow(RowState* state) {
     return state->ahead;
 }
 
-KIVO_EXPORT STATUS dbnextrow(DBPROCESS* dbproc) {
+static STATUS NextRow(RowState* state, DBPROCESS* dbproc) {
     NEXT_ENTRY(RowFn, dbnextrow);
-    RowState* state = FindState(dbproc, 0);
-    if (!state) return next_dbnextrow(dbproc);
     if (state->count > 0 && state->current < state->rows[state->count - 1].number && state->capacity > 0) {
         const DBINT first = state->rows[0].number;
         state->current = state->current < first ? first : state->current + 1;
@@ -210,6 +225,15 @@ KIVO_EXPORT STATUS dbnextrow(DBPROCESS* dbproc) {
     } else if (r == NO_MORE_ROWS || r == FAIL) {
         state->rowsPending = 0;
     }
+    return r;
+}
+
+KIVO_EXPORT STATUS dbnextrow(DBPROCESS* dbproc) {
+    NEXT_ENTRY(RowFn, dbnextrow);
+    RowState* state = FindState(dbproc, 0);
+    if (!state) return next_dbnextrow(dbproc);
+    const STATUS r = NextRow(state, dbproc);
+    NoteCopy(state);
     return r;
 }
 
@@ -239,10 +263,8 @@ KIVO_EXPORT void dbclose(DBPROCESS* dbproc) {
  * after the current one, or a row on the server. To know the latter, the
  * next row is read ahead (the current row is copied first) and handed out by
  * the next dbnextrow. */
-KIVO_EXPORT RETCODE dbmorerows(DBPROCESS* dbproc) {
+static RETCODE MoreRows(RowState* state, DBPROCESS* dbproc) {
     NEXT_ENTRY(RowFn, dbnextrow);
-    RowState* state = FindState(dbproc, 0);
-    if (!state) return FAIL;
     if (state->capacity > 0 && state->count > 0 && state->current < state->rows[state->count - 1].number)
         return SUCCEED;
     if (state->readAhead) return IsRow(state->ahead) ? SUCCEED : FAIL;
@@ -257,10 +279,19 @@ KIVO_EXPORT RETCODE dbmorerows(DBPROCESS* dbproc) {
     return IsRow(state->ahead) ? SUCCEED : FAIL;
 }
 
+KIVO_EXPORT RETCODE dbmorerows(DBPROCESS* dbproc) {
+    RowState* state = FindState(dbproc, 0);
+    if (!state) return FAIL;
+    const RETCODE r = MoreRows(state, dbproc);
+    NoteCopy(state);
+    return r;
+}
+
 /* ---- the current row --------------------------------------------------------------- */
 /* REG_ROW or the compute id of the current row, also when it is a copy. */
 KIVO_EXPORT STATUS dbrowtype(DBPROCESS* dbproc) {
     NEXT_ENTRY(RowFn, dbrowtype);
+    if (g_copyReaders == 0) return next_dbrowtype(dbproc);
     RowState* state = FindState(dbproc, 0);
     return state && ReadsCopy(state) ? CurrentType(state) : next_dbrowtype(dbproc);
 }
@@ -277,6 +308,7 @@ static SavedValue* CopiedValue(DBPROCESS* dbproc, STATUS type, int column, int* 
 
 KIVO_EXPORT BYTE* dbdata(DBPROCESS* dbproc, int column) {
     NEXT_ENTRY(DataFn, dbdata);
+    if (g_copyReaders == 0) return next_dbdata(dbproc, column);
     int copied;
     SavedValue* value = CopiedValue(dbproc, REG_ROW, column, &copied);
     return copied ? (value ? value->data : NULL) : next_dbdata(dbproc, column);
@@ -284,6 +316,7 @@ KIVO_EXPORT BYTE* dbdata(DBPROCESS* dbproc, int column) {
 
 KIVO_EXPORT DBINT dbdatlen(DBPROCESS* dbproc, int column) {
     NEXT_ENTRY(LengthFn, dbdatlen);
+    if (g_copyReaders == 0) return next_dbdatlen(dbproc, column);
     int copied;
     SavedValue* value = CopiedValue(dbproc, REG_ROW, column, &copied);
     return copied ? (value ? value->length : -1) : next_dbdatlen(dbproc, column);
@@ -291,6 +324,7 @@ KIVO_EXPORT DBINT dbdatlen(DBPROCESS* dbproc, int column) {
 
 KIVO_EXPORT BYTE* dbadata(DBPROCESS* dbproc, int computeid, int column) {
     NEXT_ENTRY(AltDataFn, dbadata);
+    if (g_copyReaders == 0) return next_dbadata(dbproc, computeid, column);
     int copied;
     SavedValue* value = CopiedValue(dbproc, computeid, column, &copied);
     return copied ? (value ? value->data : NULL) : next_dbadata(dbproc, computeid, column);
@@ -298,6 +332,7 @@ KIVO_EXPORT BYTE* dbadata(DBPROCESS* dbproc, int computeid, int column) {
 
 KIVO_EXPORT DBINT dbadlen(DBPROCESS* dbproc, int computeid, int column) {
     NEXT_ENTRY(AltLengthFn, dbadlen);
+    if (g_copyReaders == 0) return next_dbadlen(dbproc, computeid, column);
     int copied;
     SavedValue* value = CopiedValue(dbproc, computeid, column, &copied);
     return copied ? (value ? value->length : -1) : next_dbadlen(dbproc, computeid, column);
@@ -356,6 +391,7 @@ KIVO_EXPORT RETCODE dbgetrow(DBPROCESS* dbproc, DBINT row) {
     SavedRow* saved = state->capacity > 0 ? FindRow(state, row) : NULL;
     if (!saved) return NO_MORE_ROWS;
     state->current = row;
+    NoteCopy(state);
     return saved->type;
 }
 

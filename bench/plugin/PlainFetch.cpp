@@ -4,7 +4,8 @@
 // "records" into an array of records, "rows" into five C variables that are
 // overwritten row after row, and "trips" runs one-row batches one after the
 // other; "stored" saves each row as a record of an in-memory SQLite table
-// (one prepared statement, one transaction), as a host keeps records.
+// (one prepared statement, one transaction), in the forms the substitute
+// host stores (texts, a real, the date as ISO text, integers).
 // Prints the client's CPU time (getrusage) of that work, its wall
 // time and the process's peak size.
 #include <sqlite3.h>
@@ -127,9 +128,11 @@ long FetchStored(DBPROCESS* dbproc, const std::string& table) {
     while (dbnextrow(dbproc) == REG_ROW) {
         const Row row = ReadRow(dbproc);
         sqlite3_bind_int(insert, 1, row.n);
-        sqlite3_bind_blob(insert, 2, row.name + 1, row.name[0], SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, row.name + 1, row.name[0], SQLITE_TRANSIENT);
         sqlite3_bind_double(insert, 3, row.price);
-        sqlite3_bind_int(insert, 4, row.day.year * 10000 + row.day.month * 100 + row.day.day);
+        char day[32];
+        std::snprintf(day, sizeof day, "%04d-%02d-%02d", row.day.year, row.day.month, row.day.day);
+        sqlite3_bind_text(insert, 4, day, -1, SQLITE_TRANSIENT);
         sqlite3_bind_int(insert, 5, row.qty);
         if (sqlite3_step(insert) != SQLITE_DONE) return -1;
         sqlite3_reset(insert);

@@ -3,7 +3,8 @@
 -- path and size: each side's median CPU time, wall time and peak size, and
 -- the median and spread (lowest to highest) of its per-round ratios to the
 -- case's first side (the plain program); the debug window's open side is
--- also compared with its closed side.
+-- also compared with its closed side, and the link's plug-in side with the
+-- plain program that saves its rows in SQLite.
 local cases, order = {}, {}
 for line in io.lines(arg[1]) do
   local path, size, side, round, rest = line:match("^(.-)|(.-)|(.-)|(.-)|(.*)$")
@@ -67,6 +68,8 @@ for _, key in ipairs(order) do
     local comparisons = {}
     if name ~= baseName then comparisons[#comparisons + 1] = baseName end
     if name == "trace open" and case.sides["trace closed"] then comparisons[#comparisons + 1] = "trace closed" end
+    -- The link also against a plain program that pays for saving records in SQLite as the host does.
+    if name == "plug-in" and case.sides["plain into SQLite"] then comparisons[#comparisons + 1] = "plain into SQLite" end
     local first = true
     if #comparisons == 0 then comparisons = {false} end
     for _, other in ipairs(comparisons) do

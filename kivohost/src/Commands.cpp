@@ -39,19 +39,28 @@ struct ArgStorage {
     tb::OwnedHandle text;          // the handle a T argument was given
 };
 
+// The arguments of one call. The storage of the first few lies in the frame
+// itself (most commands take few, and a row loop calls one command per row);
+// more are allocated.
 struct CallFrame {
+    static constexpr int kInlineArgs = 4;
     std::array<void*, Plugin::kArgSlots> params{};
-    std::vector<std::unique_ptr<ArgStorage>> args;
-    int used = 0;  // argument slots filled
+    std::array<ArgStorage, kInlineArgs> inlineArgs;
+    std::vector<std::unique_ptr<ArgStorage>> moreArgs;
+    std::array<ArgStorage*, Plugin::kArgSlots> args{};  // in order, args[0 .. count)
+    int count = 0;  // arguments with storage
+    int used = 0;   // argument slots filled
 
     ArgStorage& add(ArgShape shape) {
         if (used >= Plugin::kArgSlots) throw LuaError("too many arguments");
-        args.push_back(std::make_unique<ArgStorage>());
-        ArgStorage& storage = *args.back();
-        storage.shape = shape;
-        params[static_cast<std::size_t>(used++)] = storage.bytes.data();
-        return storage;
+        ArgStorage* storage = count < kInlineArgs ? &inlineArgs[static_cast<std::size_t>(count)]
+                                                  : moreArgs.emplace_back(std::make_unique<ArgStorage>()).get();
+        args[static_cast<std::size_t>(count++)] = storage;
+        storage->shape = shape;
+        params[static_cast<std::size_t>(used++)] = storage->bytes.data();
+        return *storage;
     }
+    ArgStorage& last() { return *args[static_cast<std::size_t>(count - 1)]; }
 };
 
 // Which argument is being passed, for error messages: composed only when one is raised.
@@ -169,7 +178,6 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
     int index = firstArg;
     if (command != nullptr) {
         const int count = command->argCount();
-        frame.args.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const kivo::ArgSpec& a = command->args[static_cast<std::size_t>(i)];
             const ArgWhere where{command, i + 1};
@@ -186,7 +194,7 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
             }
             if (index > top) throw LuaError(where.text() + " is missing");
             MarshalArg(L, index++, a.shape, frame, host, where);
-            if (a.out) frame.args.back()->returned = true;  // a text passed in and given back as edited
+            if (a.out && frame.count > 0) frame.last().returned = true;  // a text passed in and given back as edited
         }
     }
     if (index <= top && !anySelector)
@@ -236,17 +244,18 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
             }
         }
     }
-    for (auto& arg : frame.args) {
-        if (!arg->returned) {
-            if (arg->shape == ArgShape::Text) TextBlockString(arg->bytes.data(), &arg->text);  // release a replaced handle
+    for (int i = 0; i < frame.count; ++i) {
+        ArgStorage& arg = *frame.args[static_cast<std::size_t>(i)];
+        if (!arg.returned) {
+            if (arg.shape == ArgShape::Text) TextBlockString(arg.bytes.data(), &arg.text);  // release a replaced handle
             continue;
         }
-        const std::uint8_t* p = arg->bytes.data();
+        const std::uint8_t* p = arg.bytes.data();
         ++results;
-        switch (arg->shape) {
+        switch (arg.shape) {
             case ArgShape::String:
             case ArgShape::Object: PushHostText(L, std::string_view(reinterpret_cast<const char*>(p + 1), p[0])); break;
-            case ArgShape::Text: PushHostText(L, TextBlockString(p, &arg->text)); break;
+            case ArgShape::Text: PushHostText(L, TextBlockString(p, &arg.text)); break;
             case ArgShape::Integer: lua_pushinteger(L, abi::Get16(p)); break;
             case ArgShape::Flag: lua_pushboolean(L, p[0] != 0); break;
             default: lua_pushinteger(L, abi::Get32(p)); break;

@@ -1,5 +1,5 @@
-// Server dates and times: calendar arithmetic counted from 1 January 1753
-// and the three text styles of a date with its time.
+// Server dates and times: the Gregorian date of a day number and the three
+// text styles of a date with its time.
 #include "plugin/host/ServerDateTime.h"
 
 #include <array>
@@ -14,18 +14,15 @@ namespace kivo {
 
 namespace {
 
-struct Month {
-    std::string_view abbreviation;
-    std::int16_t days;  // February in a common year
-};
-inline constexpr std::array<Month, 12> kMonths{{{"Jan", 31}, {"Feb", 28}, {"Mar", 31}, {"Apr", 30},
-                                                {"May", 31}, {"Jun", 30}, {"Jul", 31}, {"Aug", 31},
-                                                {"Sep", 30}, {"Oct", 31}, {"Nov", 30}, {"Dec", 31}}};
+inline constexpr std::array<std::string_view, 12> kMonthAbbreviations{
+    "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 inline constexpr int kFebruary = 2;
 
-inline constexpr std::int32_t kDaysFrom1753To1900 = 53690;
-inline constexpr std::int32_t kFirstYear = 1753;
-inline constexpr std::int32_t kDaysPerYear = 365;
+inline constexpr std::int64_t kDaysFromMarch0To1900 = 693901;  // 1 March of year 0 to 1 January 1900
+inline constexpr std::int64_t kDaysPerEra = 146097;            // 400 Gregorian years
+inline constexpr std::int64_t kDaysPer100Years = 36524;
+inline constexpr std::int64_t kDaysPer4Years = 1460;            // less the leap day
+inline constexpr std::int64_t kDaysPerYear = 365;
 inline constexpr std::int32_t kTicksPerSecond = 300;
 inline constexpr std::int32_t kSecondsPerMinute = 60;
 inline constexpr std::int32_t kSecondsPerHour = 3600;
@@ -34,23 +31,6 @@ inline constexpr std::int32_t kNoon = 12;
 inline constexpr std::int16_t kStyleMinutes = 1;
 inline constexpr std::int16_t kStyleMilliseconds = 2;
 inline constexpr std::int32_t kHostDateFormat = 1;
-
-std::int32_t FloorDiv(std::int32_t a, std::int32_t b) {
-    const std::int32_t q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
-// Leap days in the years 1753 .. 1753 + years - 1.
-std::int32_t LeapDaysBefore(std::int32_t years) {
-    const std::int32_t centuries = FloorDiv(years + 52, 100);
-    return FloorDiv(years, 4) - centuries + FloorDiv(centuries + 1, 4);
-}
-
-bool IsLeapYear(std::int32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
-
-std::int32_t DaysInMonth(int month, std::int32_t year) {
-    return kMonths[month - 1].days + (month == kFebruary && IsLeapYear(year) ? 1 : 0);
-}
 
 std::string TwoDigits(std::int32_t value) {
     char text[8];
@@ -107,15 +87,22 @@ std::string SecondsAndMilliseconds(const ServerDateTime& value) {
 
 }  // namespace
 
+// Counted in 400-year eras from 1 March of year 0, so the date comes out of
+// a few divisions instead of a search: the same dates as counting years and
+// leap days from 1 January 1753, for every day a server holds and beyond.
 CalendarDate DayNumberToDate(std::int32_t dayNumber) {
-    const std::int32_t days = dayNumber + kDaysFrom1753To1900;
-    std::int32_t years = FloorDiv(days, kDaysPerYear);
-    while (days - (kDaysPerYear * years + LeapDaysBefore(years)) < 0) --years;
-    const std::int32_t year = kFirstYear + years;
-    std::int32_t dayOfYear = days - (kDaysPerYear * years + LeapDaysBefore(years)) + 1;
-    int month = 1;
-    while (month < 12 && dayOfYear > DaysInMonth(month, year)) dayOfYear -= DaysInMonth(month++, year);
-    return {static_cast<std::int16_t>(dayOfYear), static_cast<std::int16_t>(month), static_cast<std::int16_t>(year)};
+    const std::int64_t days = static_cast<std::int64_t>(dayNumber) + kDaysFromMarch0To1900;
+    const std::int64_t era = (days >= 0 ? days : days - (kDaysPerEra - 1)) / kDaysPerEra;
+    const std::int64_t dayOfEra = days - era * kDaysPerEra;  // 0 .. 146096
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / kDaysPer4Years + dayOfEra / kDaysPer100Years - dayOfEra / (kDaysPerEra - 1)) /
+        kDaysPerYear;
+    const std::int64_t dayOfYear = dayOfEra - (kDaysPerYear * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;  // 0 = March .. 11 = February
+    const std::int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    const std::int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    const std::int64_t year = era * 400 + yearOfEra + (month <= kFebruary ? 1 : 0);
+    return {static_cast<std::int16_t>(day), static_cast<std::int16_t>(month), static_cast<std::int16_t>(year)};
 }
 
 std::int32_t ServerDateTime::seconds() const {
@@ -133,7 +120,7 @@ std::string ServerDateTimeToText(const PluginContext& context, const ServerDateT
     const CalendarDate date = DayNumberToDate(value.dayNumber);
     const std::int16_t style = context.options.dateTextStyle;
     if (style != kStyleMinutes && style != kStyleMilliseconds) return HostDateText(context, date);
-    std::string text(kMonths[date.month - 1].abbreviation);
+    std::string text(kMonthAbbreviations[date.month - 1]);
     text += ' ' + std::to_string(date.day) + ' ' + std::to_string(date.year) + ' ';
     text += HoursAndMinutes(value, style);
     if (style == kStyleMilliseconds && !value.shortForm) text += SecondsAndMilliseconds(value);

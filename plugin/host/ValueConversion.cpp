@@ -1,7 +1,7 @@
 // Server values into host payloads. Each server type belongs to one class;
-// a class turns its value into the forms the host targets take (text,
-// real, integer, boolean, date, time), and one writer puts the form the
-// target asks for into the payload.
+// a class turns its value into the forms the host targets take (its text
+// for alpha and text targets; real, integer, boolean, date and time for the
+// others), and a writer puts the form the target asks for into the payload.
 #include "plugin/host/ValueConversion.h"
 
 #include <algorithm>
@@ -42,19 +42,37 @@ inline constexpr std::array kServerTypes{
     ServerTypeRow{SYBDATETIME4, ServerClass::DateTime},
 };
 
-std::optional<ServerClass> ClassOf(std::int16_t serverType) {
+// The class of every server type code, looked up by code once per value.
+inline constexpr std::size_t kServerCodes = 256;
+inline constexpr std::int8_t kNoClass = -1;
+inline constexpr auto kClassByCode = [] {
+    std::array<std::int8_t, kServerCodes> classes{};
+    classes.fill(kNoClass);
     for (const ServerTypeRow& row : kServerTypes)
-        if (row.code == serverType) return row.valueClass;
-    return std::nullopt;
+        classes[static_cast<std::size_t>(row.code)] = static_cast<std::int8_t>(row.valueClass);
+    return classes;
+}();
+
+std::optional<ServerClass> ClassOf(std::int16_t serverType) {
+    if (serverType < 0 || static_cast<std::size_t>(serverType) >= kServerCodes) return std::nullopt;
+    const std::int8_t valueClass = kClassByCode[static_cast<std::size_t>(serverType)];
+    if (valueClass == kNoClass) return std::nullopt;
+    return static_cast<ServerClass>(valueClass);
 }
 
 inline constexpr std::array<FieldType, 10> kTargets{
     FieldType::Alpha,   FieldType::Real,     FieldType::Text,    FieldType::Picture,     FieldType::Date,
     FieldType::Boolean, FieldType::Subtable, FieldType::Integer, FieldType::LongInteger, FieldType::Time};
 
+// The host types of kTargets as bits of one word.
+inline constexpr std::uint32_t kTargetBits = [] {
+    std::uint32_t bits = 0;
+    for (const FieldType t : kTargets) bits |= 1u << static_cast<unsigned>(t);
+    return bits;
+}();
+
 bool IsTarget(std::int16_t hostType) {
-    return std::any_of(kTargets.begin(), kTargets.end(),
-                       [hostType](FieldType t) { return static_cast<std::int16_t>(t) == hostType; });
+    return hostType >= 0 && hostType < 32 && (kTargetBits & (1u << static_cast<unsigned>(hostType))) != 0;
 }
 
 bool WantsText(FieldType target) { return target == FieldType::Alpha || target == FieldType::Text; }
@@ -70,10 +88,9 @@ inline constexpr double kMoneyScale = 10000.0;
 inline constexpr double kMoneyHighUnit = 429496.7296;  // 2^32 / 10000
 inline constexpr std::int32_t kShortFormLength = 4;
 
-// A converted value in every form a host target takes; each target reads one.
-struct HostForms {
-    std::string text;              // alpha and text targets, host characters
-    bool wholeOrEmpty = false;     // alpha: empty instead of cut when too long
+// A converted value in every form a number, date, time or boolean target
+// takes; each target reads one.
+struct NumberForms {
     double real = 0.0;
     std::int32_t longValue = 0;    // long integer target
     std::int16_t integer = 0;      // integer target
@@ -82,9 +99,14 @@ struct HostForms {
     std::int32_t seconds = 0;      // time target
 };
 
-HostForms FromInteger(std::int32_t value, bool wantsText) {
-    HostForms forms;
-    if (wantsText) forms.text = std::to_string(value);
+// A converted value as alpha and text targets take it.
+struct TextForm {
+    std::string text;              // host characters
+    bool wholeOrEmpty = false;     // alpha: empty instead of cut when too long
+};
+
+NumberForms FromInteger(std::int32_t value) {
+    NumberForms forms;
     forms.real = value;
     forms.longValue = value;
     forms.integer = static_cast<std::int16_t>(value);
@@ -92,19 +114,20 @@ HostForms FromInteger(std::int32_t value, bool wantsText) {
     return forms;
 }
 
-HostForms FromReal(double value, bool wantsText) {
-    HostForms forms;
-    if (wantsText) {
-        char text[64];
-        std::snprintf(text, sizeof text, kRealFormat, value);
-        forms.text = text;
-    }
+NumberForms FromReal(double value) {
+    NumberForms forms;
     const std::int32_t truncated = TruncateToInt32(value);
     forms.real = value;
     forms.longValue = truncated;
     forms.integer = static_cast<std::int16_t>(truncated);
     forms.boolean = truncated != 0;
     return forms;
+}
+
+std::string RealText(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, kRealFormat, value);
+    return text;
 }
 
 // The longest leading run of digits with at most one "."; 0 when the run
@@ -138,15 +161,19 @@ std::int32_t LeadingDigits(std::string_view text) {
     return static_cast<std::int32_t>(value);
 }
 
-HostForms FromCharacters(std::string_view characters) {
-    HostForms forms;
-    forms.text.assign(characters);
-    ServerToHostText(forms.text);
+NumberForms FromCharacters(std::string_view characters) {
+    NumberForms forms;
     forms.real = LeadingDecimal(characters);
     forms.longValue = LeadingDigits(characters);
     forms.integer = static_cast<std::int16_t>(forms.longValue);
     forms.boolean = static_cast<std::uint8_t>(characters[0]);
     return forms;
+}
+
+std::string CharactersText(std::string_view characters) {
+    std::string text(characters);
+    ServerToHostText(text);
+    return text;
 }
 
 std::string HexText(const std::uint8_t* bytes, std::size_t count) {
@@ -158,10 +185,8 @@ std::string HexText(const std::uint8_t* bytes, std::size_t count) {
     return text;
 }
 
-HostForms FromBinary(const std::uint8_t* bytes, std::size_t count, bool wantsText) {
-    HostForms forms;
-    if (wantsText) forms.text = HexText(bytes, count);
-    forms.wholeOrEmpty = true;
+NumberForms FromBinary(const std::uint8_t* bytes, std::size_t count) {
+    NumberForms forms;
     if (count <= 4) {
         std::uint8_t word[4] = {};
         std::memcpy(word + (4 - count), bytes, count);
@@ -172,9 +197,8 @@ HostForms FromBinary(const std::uint8_t* bytes, std::size_t count, bool wantsTex
     return forms;
 }
 
-HostForms FromDateTime(const PluginContext& context, const ServerDateTime& value, bool wantsText) {
-    HostForms forms;
-    if (wantsText) forms.text = ServerDateTimeToText(context, value);
+NumberForms FromDateTime(const ServerDateTime& value) {
+    NumberForms forms;
     forms.date = DayNumberToDate(value.dayNumber);
     forms.longValue = static_cast<std::int32_t>(value.time);
     forms.seconds = value.seconds();
@@ -206,28 +230,42 @@ double MoneyValue(const std::uint8_t* data, std::int32_t length) {
     return value;
 }
 
-HostForms Decode(const PluginContext& context, ServerClass valueClass, std::int16_t serverType,
-                 const std::uint8_t* data, std::int32_t length, bool wantsText) {
+NumberForms DecodeNumbers(ServerClass valueClass, std::int16_t serverType, const std::uint8_t* data,
+                          std::int32_t length) {
     switch (valueClass) {
-        case ServerClass::Integer: return FromInteger(IntegerValue(serverType, data), wantsText);
-        case ServerClass::Real: return FromReal(RealValue(serverType, data), wantsText);
-        case ServerClass::Money: return FromReal(MoneyValue(data, length), wantsText);
+        case ServerClass::Integer: return FromInteger(IntegerValue(serverType, data));
+        case ServerClass::Real: return FromReal(RealValue(serverType, data));
+        case ServerClass::Money: return FromReal(MoneyValue(data, length));
         case ServerClass::Characters:
             return FromCharacters(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)));
-        case ServerClass::Binary: return FromBinary(data, static_cast<std::size_t>(length), wantsText);
-        case ServerClass::DateTime: return FromDateTime(context, DecodeServerDateTime(data, length), wantsText);
+        case ServerClass::Binary: return FromBinary(data, static_cast<std::size_t>(length));
+        case ServerClass::DateTime: return FromDateTime(DecodeServerDateTime(data, length));
+    }
+    return {};
+}
+
+TextForm DecodeText(const PluginContext& context, ServerClass valueClass, std::int16_t serverType,
+                    const std::uint8_t* data, std::int32_t length) {
+    switch (valueClass) {
+        case ServerClass::Integer: return {std::to_string(IntegerValue(serverType, data))};
+        case ServerClass::Real: return {RealText(RealValue(serverType, data))};
+        case ServerClass::Money: return {RealText(MoneyValue(data, length))};
+        case ServerClass::Characters:
+            return {CharactersText(std::string_view(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)))};
+        case ServerClass::Binary: return {HexText(data, static_cast<std::size_t>(length)), true};
+        case ServerClass::DateTime: return {ServerDateTimeToText(context, DecodeServerDateTime(data, length))};
     }
     return {};
 }
 
 // ---- writing one target's payload ----------------------------------------------
 
-void PutAlpha(std::uint8_t* payload, const HostForms& forms, std::int16_t space) {
+void PutAlpha(std::uint8_t* payload, const TextForm& form, std::int16_t space) {
     if (space < 1) return;
     const std::size_t room = std::min<std::size_t>(static_cast<std::size_t>(space) - 1, kMaxAlpha);
-    const std::size_t length = forms.text.size() <= room ? forms.text.size() : (forms.wholeOrEmpty ? 0 : room);
+    const std::size_t length = form.text.size() <= room ? form.text.size() : (form.wholeOrEmpty ? 0 : room);
     payload[0] = static_cast<std::uint8_t>(length);
-    std::memcpy(payload + 1, forms.text.data(), length);
+    std::memcpy(payload + 1, form.text.data(), length);
 }
 
 // A new handle with the text; length 0, no handle and false when memory is short.
@@ -239,12 +277,17 @@ bool PutText(std::uint8_t* payload, const std::string& text) {
     return handle != tb::kNullHandle;
 }
 
-// False when memory for a text ran out.
-bool WritePayload(FieldType target, const HostForms& forms, std::uint8_t* payload, std::int16_t space) {
+// An alpha or text target; false when memory for a text ran out.
+bool WriteTextPayload(FieldType target, const TextForm& form, std::uint8_t* payload, std::int16_t space) {
+    if (target == FieldType::Text) return PutText(payload, form.text);
+    PutAlpha(payload, form, space);
+    return true;
+}
+
+// Any other target.
+void WriteNumberPayload(FieldType target, const NumberForms& forms, std::uint8_t* payload) {
     switch (target) {
-        case FieldType::Alpha: PutAlpha(payload, forms, space); break;
         case FieldType::Real: abi::PutDouble(payload, forms.real); break;
-        case FieldType::Text: return PutText(payload, forms.text);
         case FieldType::Picture: std::fill_n(payload, kPictureBytes, std::uint8_t{0}); break;
         case FieldType::Date:
             abi::Put16(payload, forms.date.day);
@@ -257,11 +300,10 @@ bool WritePayload(FieldType target, const HostForms& forms, std::uint8_t* payloa
         case FieldType::Time: abi::Put32(payload, forms.seconds); break;
         default: break;
     }
-    return true;
 }
 
 // Characters into an alpha target, straight into the payload: the same
-// result as through HostForms (cut to the room, in host characters)
+// result as through a TextForm (cut to the room, in host characters)
 // without a text in between.
 void PutCharactersAlpha(const std::uint8_t* data, std::size_t length, std::uint8_t* payload, std::int16_t space) {
     if (space < 1) return;
@@ -272,14 +314,11 @@ void PutCharactersAlpha(const std::uint8_t* data, std::size_t length, std::uint8
     ServerToHostText(payload + 1, kept);
 }
 
-// Null: empty texts, zeros, the zero date; a null binary reads "null" as alpha.
-HostForms NullForms(ServerClass valueClass, FieldType target) {
-    HostForms forms;
-    if (valueClass == ServerClass::Binary && target == FieldType::Alpha) {
-        forms.text = kNullBinaryAlpha;
-        forms.wholeOrEmpty = true;
-    }
-    return forms;
+// A null as text: empty; a null binary reads "null" as alpha. (As a number
+// it is zero, the zero date.)
+TextForm NullText(ServerClass valueClass, FieldType target) {
+    if (valueClass == ServerClass::Binary && target == FieldType::Alpha) return {std::string(kNullBinaryAlpha), true};
+    return {};
 }
 
 }  // namespace
@@ -299,13 +338,18 @@ Conversion ConvertServerValueChecked(PluginContext& context, std::int16_t server
         return Conversion::NotWritten;
     }
     const bool isNull = length <= 0 || data == nullptr;
+    if (!WantsText(target)) {
+        WriteNumberPayload(target, isNull ? NumberForms{} : DecodeNumbers(*valueClass, serverType, data, length),
+                           payload);
+        return Conversion::Written;
+    }
     if (!isNull && *valueClass == ServerClass::Characters && target == FieldType::Alpha) {
         PutCharactersAlpha(data, static_cast<std::size_t>(length), payload, space);
         return Conversion::Written;
     }
-    const HostForms forms = isNull ? NullForms(*valueClass, target)
-                                   : Decode(context, *valueClass, serverType, data, length, WantsText(target));
-    return WritePayload(target, forms, payload, space) ? Conversion::Written : Conversion::NoMemory;
+    const TextForm form = isNull ? NullText(*valueClass, target)
+                                 : DecodeText(context, *valueClass, serverType, data, length);
+    return WriteTextPayload(target, form, payload, space) ? Conversion::Written : Conversion::NoMemory;
 }
 
 bool ConvertServerValue(PluginContext& context, std::int16_t serverType, const std::uint8_t* data,

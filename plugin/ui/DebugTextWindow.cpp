@@ -13,6 +13,7 @@ void ResetTraceSwitches(TraceState& trace) {
 
 void OpenDebugText(TraceState& trace) {
     trace.text.Clear();
+    trace.strings.Clear();
     ResetTraceSwitches(trace);
     trace.windowExists = true;
     PublishDebugText(trace);
@@ -22,6 +23,7 @@ void CloseDebugText(TraceState& trace) {
     if (!trace.windowExists) return;
     StopTraceLog(trace);
     trace.text.Clear();
+    trace.strings.Clear();
     trace.windowExists = false;
     PublishDebugText(trace);
 }

@@ -70,7 +70,7 @@ public:
         const std::int64_t numerator = (lines + 1) * s.lineHeight + 1 - height;
         const std::int64_t range = numerator < 0 || s.lineHeight <= 0 ? 0 : numerator / s.lineHeight;
         const auto clipped = static_cast<std::int16_t>(std::min<std::int64_t>(range, std::numeric_limits<std::int16_t>::max()));
-        tb::SetControlMaximum(s.scrollBar, clipped);
+        if (tb::GetControlMaximum(s.scrollBar) != clipped) tb::SetControlMaximum(s.scrollBar, clipped);
         return clipped;
     }
 
@@ -78,7 +78,7 @@ public:
     void Flush() {
         if (pending_.empty()) return;
         const std::int32_t end = tb::TEGetTextLength(te());
-        tb::TESetSelect(end, end, te());
+        if (tb::TEGetSelStart(te()) != end || tb::TEGetSelEnd(te()) != end) tb::TESetSelect(end, end, te());
         tb::TEStyleInsert(pending_, TraceTextStyle(context_, pendingFace_), te());
         pending_.clear();
     }

@@ -11,7 +11,6 @@
 #include "plugin/ui/TraceLabels.h"
 #include "plugin/ui/TraceState.h"
 #include "plugin/ui/TraceWriter.h"
-#include "toolbox/Resources.h"
 #include "toolbox/Text.h"
 
 namespace kivo {
@@ -57,7 +56,7 @@ void TraceCommandName(PluginContext& context, TraceState& trace, int selector) {
     if (!trace.windowExists) return;
     TraceWriter out(context, trace);                                                // 3
     out.EndLine();
-    const std::string item = tb::GetIndString(kCommandNameList, static_cast<std::int16_t>(selector));
+    const std::string& item = trace.strings.Get(kCommandNameList, static_cast<std::int16_t>(selector));
     out.Text(CommandNameForTrace(item), kFaceBold, true);
     if (trace.switches.statusNumber)                                                // 4
         out.LabelledNumber(label::kStatusNumber, HostStatusNumber(context));

@@ -7,6 +7,7 @@
 
 #include "plugin/ui/DebugText.h"
 #include "plugin/ui/DebugWindowState.h"
+#include "plugin/ui/TraceStrings.h"
 #include "toolbox/Files.h"
 
 namespace kivo {
@@ -31,6 +32,7 @@ struct TraceState {
     TraceSwitches switches;
     std::int16_t severityThreshold = kInitialSeverityThreshold;  // errors and messages below it are not traced
     DebugText text;
+    TraceStrings strings;          // labels and command names, read while the window is open
     tb::FileRef logFile = 0;       // 0 when not logging
     DebugWindowState screen;       // the window on the screen, its menus and its process
 };

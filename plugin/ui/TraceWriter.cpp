@@ -13,7 +13,6 @@
 #include "plugin/host/HostVariables.h"
 #include "plugin/ui/TraceLabels.h"
 #include "plugin/ui/TraceState.h"
-#include "toolbox/Resources.h"
 
 namespace kivo {
 
@@ -28,7 +27,7 @@ std::string TextBlockChars(const std::uint8_t* textBlock) {
 }
 
 void TraceWriter::Label(std::int16_t item, std::uint8_t face, bool endLine) {
-    AppendTraceText(trace_, tb::GetIndString(kTraceLabelList, item), face, endLine);
+    AppendTraceText(trace_, trace_.strings.Get(kTraceLabelList, item), face, endLine);
 }
 
 void TraceWriter::Text(std::string_view text, std::uint8_t face, bool endLine) {

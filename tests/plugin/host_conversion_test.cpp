@@ -223,13 +223,15 @@ TEST_F(HostBridgeTest, SubtableTargetShowsAlert1016AndOtherTargetsAreLeftAlone) 
 
 // ---- calendar and date texts ------------------------------------------------------------
 
-TEST(DayNumberTest, GregorianDatesFrom1753) {
+// The server's days from 1753 to 9999, and the same calendar on either side.
+TEST(DayNumberTest, GregorianDates) {
     const struct {
         std::int32_t days;
         std::int16_t d, m, y;
     } cases[] = {{0, 1, 1, 1900},      {-53690, 1, 1, 1753},   {36524, 1, 1, 2000},   {58, 28, 2, 1900},
                  {59, 1, 3, 1900},     {36524 + 59, 29, 2, 2000}, {36524 + 365, 31, 12, 2000},
-                 {-1, 31, 12, 1899},   {36163, 5, 1, 1999},    {2958463, 31, 12, 9999}};
+                 {-1, 31, 12, 1899},   {36163, 5, 1, 1999},    {2958463, 31, 12, 9999},
+                 {-109573, 1, 1, 1600}, {-109514, 29, 2, 1600}, {10000000, 26, 1, 29279}};
     for (const auto& c : cases) {
         const CalendarDate date = DayNumberToDate(c.days);
         EXPECT_EQ(date.day, c.d) << "day number " << c.days;

@@ -3,6 +3,7 @@
 // and deleting from the front (proportional to what changes, not the text),
 // and a click that follows the held mouse.
 #include <string>
+#include <vector>
 
 #include "UiFixture.h"
 #include "toolbox/Events.h"
@@ -120,6 +121,44 @@ TEST_F(UiText, FrontDeletionKeepsLinesRight) {
     EXPECT_EQ(tb::TEGetLineStart(1, te), 7) << "the next line starts with the line feed";
     tb::TECalText(te);
     EXPECT_EQ(tb::TEGetLineCount(te), 49) << "the same as wrapping everything anew";
+}
+
+// Every edit re-wraps only near the change; the lines must come out as a
+// wrapping of the whole text would put them, whatever the edit.
+TEST_F(UiText, LinesAfterEveryEditMatchAWholeRewrap) {
+    auto lineStarts = [&] {
+        std::vector<std::int32_t> starts;
+        for (std::int32_t line = 0; line < tb::TEGetLineCount(te); ++line) starts.push_back(tb::TEGetLineStart(line, te));
+        return starts;
+    };
+    const std::string words[] = {"a ", "word ", "longerword ", "\r", "\r\n", std::string(70, 'w'), "  "};
+    tb::TextStyle bold;
+    bold.font = tb::geneva;
+    bold.size = 12;
+    bold.face = 1;
+    std::uint32_t seed = 12345;
+    auto next = [&](std::uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    for (int step = 0; step < 1000; ++step) {
+        const auto length = static_cast<std::uint32_t>(tb::TEGetTextLength(te));
+        const std::uint32_t kind = next(4);
+        if (kind == 3 && length > 0) {
+            const auto from = static_cast<std::int32_t>(next(3) == 0 ? 0 : next(length));
+            tb::TEDeleteRange(from, from + static_cast<std::int32_t>(next(40) + 1), te);
+        } else {
+            const auto at = static_cast<std::int32_t>(kind == 0 || length == 0 ? length : next(length + 1));
+            tb::TESetSelect(at, at, te);
+            const std::string& word = words[next(std::size(words))];
+            if (next(2) == 0) tb::TEInsert(word, te);
+            else tb::TEStyleInsert(word, bold, te);
+        }
+        if (step % 5 != 4) continue;  // a few edits in a row build on each other's lines
+        const std::vector<std::int32_t> edited = lineStarts();
+        tb::TECalText(te);
+        ASSERT_EQ(edited, lineStarts()) << "after edit " << step;
+    }
 }
 
 TEST_F(UiText, ScrollingToTheEnd) {

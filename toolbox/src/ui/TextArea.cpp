@@ -5,6 +5,8 @@
 #include "TextArea.h"
 
 #include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "toolbox/Scrap.h"
 
@@ -18,11 +20,30 @@ constexpr char kSpace = ' ';
 std::int64_t End(const TERecord& te) { return te.base + static_cast<std::int64_t>(te.text.size()); }
 char At(const TERecord& te, std::int64_t abs) { return te.text[static_cast<std::size_t>(abs - te.base)]; }
 
+// Appending and cutting the front ask about the last few runs and lines:
+// a look-up tries that many from the end before it searches the whole list.
+constexpr std::size_t kNearEnd = 4;
+
+// The index of the last element of `starts` (ascending by `key`) at or
+// before `abs`; 0 when none is.
+template <typename List, typename Key>
+std::size_t LastAtOrBefore(const List& starts, std::int64_t abs, Key key) {
+    const std::size_t n = starts.size();
+    for (std::size_t i = n; i > 0 && i + kNearEnd > n; --i)
+        if (key(starts[i - 1]) <= abs) return i - 1;
+    auto it = std::upper_bound(starts.begin(), starts.end(), abs,
+                               [&key](std::int64_t p, const auto& element) { return p < key(element); });
+    return it == starts.begin() ? 0 : static_cast<std::size_t>(it - starts.begin() - 1);
+}
+
 // The index of the run holding absolute position `abs` (the last run at the end).
 std::size_t RunAt(const TERecord& te, std::int64_t abs) {
-    auto it = std::upper_bound(te.runs.begin(), te.runs.end(), abs,
-                               [](std::int64_t p, const StyleRun& r) { return p < r.start; });
-    return it == te.runs.begin() ? 0 : static_cast<std::size_t>(it - te.runs.begin() - 1);
+    return LastAtOrBefore(te.runs, abs, [](const StyleRun& r) { return r.start; });
+}
+
+// Where the run after `run` starts; past every position for the last run.
+std::int64_t NextRunStart(const TERecord& te, std::size_t run) {
+    return run + 1 < te.runs.size() ? te.runs[run + 1].start : std::numeric_limits<std::int64_t>::max();
 }
 
 // The widths of the 256 characters in a style, measured once per text area.
@@ -51,18 +72,26 @@ void NoteStyle(TERecord& te, const TextStyle& style) {
     te.ascent = std::max(te.ascent, info.ascent);
 }
 
-// Where the line starting at `start` ends (the start of the next line).
+// Where the line starting at `start` ends (the start of the next line). The
+// last line goes on from where its measuring stopped when only appends came since.
 std::int64_t LineEnd(TERecord& te, std::int64_t start) {
     const std::int64_t end = End(te);
     const int width = std::max(1, static_cast<int>(te.dest.width()));
-    int used = 0;
-    std::int64_t lastBreak = -1;
-    std::size_t run = RunAt(te, start);
+    const bool resume = te.tailStart == start && te.tailMeasured <= end;
+    int used = resume ? te.tailUsed : 0;
+    std::int64_t lastBreak = resume ? te.tailBreak : -1;
+    const std::int64_t from = resume ? te.tailMeasured : start;
+    std::size_t run = RunAt(te, from);
     const std::array<std::int16_t, 256>* widths = &WidthTable(te, te.runs[run].style);
-    for (std::int64_t p = start; p < end; ++p) {
-        while (run + 1 < te.runs.size() && te.runs[run + 1].start <= p) widths = &WidthTable(te, te.runs[++run].style);
+    std::int64_t nextRun = NextRunStart(te, run);
+    auto character = te.text.begin() + static_cast<std::ptrdiff_t>(from - te.base);
+    for (std::int64_t p = from; p < end; ++p, ++character) {
+        while (nextRun <= p) {
+            widths = &WidthTable(te, te.runs[++run].style);
+            nextRun = NextRunStart(te, run);
+        }
         ++te.work;
-        const char c = At(te, p);
+        const char c = *character;
         if (c == kCR) return p + 1;
         used += Width(*widths, c);
         if (used > width && p > start) {
@@ -71,11 +100,23 @@ std::int64_t LineEnd(TERecord& te, std::int64_t start) {
         }
         if (c == kSpace) lastBreak = p + 1;
     }
+    te.tailStart = start;
+    te.tailMeasured = end;
+    te.tailBreak = lastBreak;
+    te.tailUsed = used;
     return end;
 }
 
-// Re-wraps from line `index` on; with `meet`, stops once a break falls on an old line start.
-void Rewrap(TERecord& te, std::size_t index, bool meet) {
+// Any change but an append: the last line is measured anew.
+void ForgetTail(TERecord& te) { te.tailStart = -1; }
+
+// A re-wrap that runs to the end of the text.
+constexpr std::int64_t kNoMeeting = std::numeric_limits<std::int64_t>::max();
+
+// Re-wraps from line `index` on. Stops once a break falls on an old line
+// start after `meetAfter` (where the edit ends, so the lines from there on
+// are as they were), keeping the old starts from there on.
+void Rewrap(TERecord& te, std::size_t index, std::int64_t meetAfter) {
     const std::int64_t end = End(te);
     if (te.text.empty()) {
         te.lineStarts.clear();
@@ -84,29 +125,33 @@ void Rewrap(TERecord& te, std::size_t index, bool meet) {
     if (te.lineStarts.empty()) te.lineStarts.push_back(te.base), index = 0;
     index = std::min(index, te.lineStarts.size() - 1);
     std::int64_t start = te.lineStarts[index];
-    std::deque<std::int64_t> old(te.lineStarts.begin() + static_cast<std::ptrdiff_t>(index) + 1, te.lineStarts.end());
-    te.lineStarts.resize(index + 1);
+    const std::size_t oldFirst = index + 1;  // the old starts after the first re-wrapped line
+    std::size_t oldAt = oldFirst;
+    bool met = false;
+    std::vector<std::int64_t> fresh;
     te.work += 1;
-    std::size_t oldAt = 0;
     while (true) {
         const std::int64_t next = LineEnd(te, start);
         if (next >= end) break;
-        if (meet) {
-            while (oldAt < old.size() && old[oldAt] < next) ++oldAt;
-            if (oldAt < old.size() && old[oldAt] == next) {
-                te.lineStarts.insert(te.lineStarts.end(), old.begin() + static_cast<std::ptrdiff_t>(oldAt), old.end());
+        if (next > meetAfter) {
+            while (oldAt < te.lineStarts.size() && te.lineStarts[oldAt] < next) ++oldAt;
+            if (oldAt < te.lineStarts.size() && te.lineStarts[oldAt] == next) {
                 te.work += 1;
-                return;
+                met = true;
+                break;
             }
         }
-        te.lineStarts.push_back(next);
+        fresh.push_back(next);
         start = next;
     }
+    // The old starts before the meeting point (all of them when none) give way to the fresh ones.
+    te.lineStarts.erase(te.lineStarts.begin() + static_cast<std::ptrdiff_t>(oldFirst),
+                        met ? te.lineStarts.begin() + static_cast<std::ptrdiff_t>(oldAt) : te.lineStarts.end());
+    te.lineStarts.insert(te.lineStarts.begin() + static_cast<std::ptrdiff_t>(oldFirst), fresh.begin(), fresh.end());
 }
 
 std::size_t LineIndexOf(const TERecord& te, std::int64_t abs) {
-    auto it = std::upper_bound(te.lineStarts.begin(), te.lineStarts.end(), abs);
-    return it == te.lineStarts.begin() ? 0 : static_cast<std::size_t>(it - te.lineStarts.begin() - 1);
+    return LastAtOrBefore(te.lineStarts, abs, [](std::int64_t start) { return start; });
 }
 
 void MergeRunsAround(TERecord& te, std::size_t index) {
@@ -134,6 +179,7 @@ void InsertAt(TERecord& te, std::int32_t at, std::string_view text, const TextSt
     const std::int64_t abs = te.base + at;
     const bool atEnd = abs == End(te);
     const auto n = static_cast<std::int64_t>(text.size());
+    if (!atEnd) ForgetTail(te);
     te.text.insert(te.text.begin() + at, text.begin(), text.end());
     te.work += text.size();
     // Runs: split the run at `abs`, shift the later ones, add the new run.
@@ -162,7 +208,7 @@ void InsertAt(TERecord& te, std::int32_t at, std::string_view text, const TextSt
     for (std::size_t i = line + 1; i < te.lineStarts.size(); ++i) te.lineStarts[i] += n, ++te.work;
     // A word may move back to the line before, unless that one ends with a carriage return.
     if (line > 0 && At(te, te.lineStarts[line] - 1) != kCR) --line;
-    Rewrap(te, line, !atEnd);
+    Rewrap(te, line, atEnd ? kNoMeeting : abs + n);
 }
 
 // Deletes logical positions start..end-1.
@@ -170,6 +216,9 @@ void DeleteRange(TERecord& te, std::int32_t start, std::int32_t end) {
     end = std::min<std::int32_t>(end, static_cast<std::int32_t>(te.text.size()));
     if (start < 0 || end <= start) return;
     const std::int64_t a = te.base + start, b = te.base + end, n = b - a;
+    // Characters after the cut keep their places (positions are absolute):
+    // a cut from the front leaves the last line's measuring good unless it reaches it.
+    if (start != 0 || b > te.tailStart) ForgetTail(te);
     te.work += static_cast<std::uint64_t>(n);
     if (start == 0) {
         // From the front: drop what lies before the cut, shift nothing.
@@ -185,7 +234,7 @@ void DeleteRange(TERecord& te, std::int32_t start, std::int32_t end) {
         while (te.lineStarts.size() > 1 && te.lineStarts[1] <= b) te.lineStarts.pop_front(), ++te.work;
         if (!te.lineStarts.empty() && te.lineStarts.front() != b) {
             te.lineStarts.front() = b;
-            Rewrap(te, 0, true);
+            Rewrap(te, 0, b);
         }
         return;
     }
@@ -214,7 +263,7 @@ void DeleteRange(TERecord& te, std::int32_t start, std::int32_t end) {
         kept.push_back(s >= b ? s - n : s);
     }
     te.lineStarts = std::move(kept);
-    Rewrap(te, line > 0 ? line - 1 : 0, true);
+    Rewrap(te, line > 0 ? line - 1 : 0, a);
 }
 
 void SetSelection(TERecord& te, std::int32_t start, std::int32_t end) {
@@ -443,8 +492,9 @@ void TESetRects(const Rect& dest, const Rect& view, TEHandle te) {
 
 void TECalText(TEHandle te) {
     if (te == nullptr) return;
+    ForgetTail(*te);
     te->lineStarts.clear();
-    Rewrap(*te, 0, false);
+    Rewrap(*te, 0, kNoMeeting);
     Changed(*te);
 }
 

@@ -34,6 +34,11 @@ struct TERecord {
     TEClickLoopProc clickLoop = nullptr;
     std::int16_t lineHeight = 0, ascent = 0;
     std::map<std::tuple<std::int16_t, std::int16_t, Style>, std::array<std::int16_t, 256>> widths;
+    // Where wrapping the line at tailStart stopped at the end of the text
+    // (the width used and the last break so far), so that an append measures
+    // only what it adds; tailStart -1 after any other change.
+    std::int64_t tailStart = -1, tailMeasured = 0, tailBreak = -1;
+    int tailUsed = 0;
     std::uint64_t work = 0;             // characters and runs touched (tests)
 };
 
