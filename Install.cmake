@@ -1,6 +1,7 @@
 # What `cmake --install build --prefix DIR` puts where:
 #   bin/                    kivohost, tdslite, with-tdslite
-#   lib/kivopack/           the plug-in, the DB-Library adapter, the Toolbox library and its window driver
+#   lib/kivopack/           the plug-in, the DB-Library adapter, the Toolbox library, its window driver
+#                           and its secret store service (both loaded from beside the Toolbox library)
 #   share/kivopack/         the host's resource file, sql/, examples/
 #   share/doc/kivopack/     README.md, docs/ and examples (a link to share/kivopack/examples),
 #                           laid out as in the source tree so the guides' links hold
@@ -9,7 +10,7 @@ set(KIVO_INSTALL_LIBDIR lib/kivopack)
 set(KIVO_INSTALL_DATADIR share/kivopack)
 set(KIVO_INSTALL_DOCDIR share/doc/kivopack)
 
-foreach(target kivopack kivodblib kivotoolbox kivotoolbox_fltk)
+foreach(target kivopack kivodblib kivotoolbox kivotoolbox_fltk kivotoolbox_secret)
   if(TARGET ${target})
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "\$ORIGIN")
     install(TARGETS ${target} LIBRARY DESTINATION ${KIVO_INSTALL_LIBDIR})

@@ -23,6 +23,14 @@ int DaysInMonth(int month, int year) {
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
+// Writes `value` (0 up to 10^width - 1) as `width` digits with leading zeros.
+void PutDigits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+}
+
 }  // namespace
 
 std::optional<HostDate> ParseIsoDate(std::string_view text) {
@@ -39,7 +47,17 @@ std::optional<HostDate> ParseIsoDate(std::string_view text) {
     return date;
 }
 
+// "YYYY-MM-DD"; record saving writes one per date field, so the usual dates
+// skip the general formatter (which writes the same text).
 std::string FormatIsoDate(const HostDate& date) {
+    if (date.year >= 0 && date.year <= 9999 && date.month >= 0 && date.month <= 99 && date.day >= 0 &&
+        date.day <= 99) {
+        std::string text(10, '-');
+        PutDigits(text.data(), date.year, 4);
+        PutDigits(text.data() + 5, date.month, 2);
+        PutDigits(text.data() + 8, date.day, 2);
+        return text;
+    }
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", date.year, date.month, date.day);
     return buffer;

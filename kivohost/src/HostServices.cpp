@@ -26,8 +26,8 @@ constexpr std::int16_t kFailed = 1;
 constexpr std::size_t kMaxTableNameLength = 31;
 
 // ---- block helpers ----------------------------------------------------------
-std::string BlockName(const std::uint8_t* block) {
-    return std::string(reinterpret_cast<const char*>(block + hb::Name + 1), block[hb::Name]);
+std::string_view BlockName(const std::uint8_t* block) {
+    return {reinterpret_cast<const char*>(block + hb::Name + 1), block[hb::Name]};
 }
 
 void PutPString(std::uint8_t* at, std::string_view text, std::size_t max) {
@@ -93,7 +93,7 @@ std::int16_t ResolveFieldName(Host& host, std::uint8_t* block) {
 }
 
 std::int16_t CreateTable(Host& host, std::uint8_t* block) {
-    const std::string name = BlockName(block);
+    const std::string name(BlockName(block));
     const tb::Handle list = abi::GetU32(block + hb::Pointer);
     if (name.empty() || name.size() > kMaxTableNameLength || !tb::IsValidHandle(list)) return kFailed;
     const abi::FieldDefLayout& layout =
@@ -219,25 +219,25 @@ std::int16_t GetRecordNumber(Host& host, std::uint8_t* block) {
 std::int16_t CreateSet(Host& host, std::uint8_t* block) {
     HostTable* table = BlockTable(host, block);
     if (table == nullptr) return kFailed;
-    host.data->CreateSet(table->number, BlockName(block));
+    host.data->CreateSet(table->number, std::string(BlockName(block)));
     return kOk;
 }
 
 std::int16_t AddToSet(Host& host, std::uint8_t* block) {
     HostTable* table = BlockTable(host, block);
     if (table == nullptr) return kFailed;
-    tb::Handle reference = host.data->AddToSet(*table, abi::GetU32(block + hb::Pointer), BlockName(block));
+    tb::Handle reference = host.data->AddToSet(*table, abi::GetU32(block + hb::Pointer), std::string(BlockName(block)));
     abi::Put32(block + hb::Pointer, reference);
     return reference != tb::kNullHandle ? kOk : kFailed;
 }
 
 std::int16_t UseSet(Host& host, std::uint8_t* block) {
     HostTable* table = BlockTable(host, block);
-    return table != nullptr && host.data->UseSet(*table, BlockName(block)) ? kOk : kFailed;
+    return table != nullptr && host.data->UseSet(*table, std::string(BlockName(block))) ? kOk : kFailed;
 }
 
 std::int16_t ClearSet(Host& host, std::uint8_t* block) {
-    host.data->ClearSet(BlockName(block));
+    host.data->ClearSet(std::string(BlockName(block)));
     return kOk;
 }
 
@@ -245,7 +245,7 @@ std::int16_t ClearSet(Host& host, std::uint8_t* block) {
 std::int16_t GetVariable(Host& host, std::uint8_t* block, bool prefixed) {
     auto* out = static_cast<std::uint8_t*>(tb::AddressFromRef(abi::GetU32(block + hb::Pointer)));
     if (out == nullptr) return kFailed;
-    const std::string name = BlockName(block);
+    const std::string_view name = BlockName(block);
     const Variable* v = prefixed ? host.variables->FindPrefixed(name) : host.variables->Find(name);
     if (v == nullptr) {
         SetKind(out, ValueKind::Undefined);
@@ -272,7 +272,7 @@ bool IsVariableKind(ValueKind kind) {
 
 std::int16_t SetVariable(Host& host, std::uint8_t* block, bool prefixed) {
     const auto* in = static_cast<const std::uint8_t*>(tb::AddressFromRef(abi::GetU32(block + hb::Pointer)));
-    const std::string name = BlockName(block);
+    const std::string_view name = BlockName(block);
     if (in == nullptr || name.empty() || !IsVariableKind(KindOf(in))) return kFailed;
     ValueRecord record;
     std::memcpy(record.data(), in, abi::kHostValueSize);

@@ -37,10 +37,14 @@ Variable* Variables::FindCanonical(std::string_view canonicalName) {
     return it == variables_.end() ? nullptr : &it->second;
 }
 
-Variable* Variables::Find(std::string_view hostName) {
+bool Variables::HasPrefix(std::string_view hostName) const {
     for (const auto& p : prefixes_)
-        if (hostName.substr(0, p.size()) == p) return FindCanonical(Canonical(hostName));
-    return FindCanonical(hostName);
+        if (hostName.substr(0, p.size()) == p) return true;
+    return false;
+}
+
+Variable* Variables::Find(std::string_view hostName) {
+    return HasPrefix(hostName) ? FindCanonical(Canonical(hostName)) : FindCanonical(hostName);
 }
 
 Variable* Variables::FindPrefixed(std::string_view bareName) {
@@ -93,15 +97,18 @@ void Variables::Replace(Variable& variable, const ValueRecord& record) {
         variable.pictures.resize(static_cast<std::size_t>(std::max(0, ArrayCount(variable))));
     else
         variable.pictures.clear();
+    if (before.empty()) return;
     std::vector<tb::Handle> after = HandlesOf(variable.record);
     for (tb::Handle h : before)
         if (std::find(after.begin(), after.end(), h) == after.end()) tb::DisposeHandle(h);
 }
 
 Variable& Variables::Store(std::string_view hostName, const ValueRecord& record) {
-    std::string name = Canonical(hostName);
-    auto it = variables_.find(std::string_view(name));
-    if (it == variables_.end()) it = variables_.emplace(std::move(name), Variable{}).first;
+    std::string canonical;  // built only for a prefixed name
+    std::string_view name = hostName;
+    if (HasPrefix(hostName)) name = canonical = Canonical(hostName);
+    auto it = variables_.find(name);
+    if (it == variables_.end()) it = variables_.emplace(std::string(name), Variable{}).first;
     Replace(it->second, record);
     return it->second;
 }

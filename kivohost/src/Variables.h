@@ -69,6 +69,8 @@ private:
         std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
     };
     Variable* FindCanonical(std::string_view canonicalName);
+    // Whether the name begins with one of the interprocess prefixes.
+    bool HasPrefix(std::string_view hostName) const;
     std::vector<tb::Handle> HandlesOf(const ValueRecord& record) const;
     std::unordered_map<std::string, Variable, NameHash, std::equal_to<>> variables_;
     std::vector<std::string> prefixes_;

@@ -15,6 +15,7 @@
 #include "LuaBindings.h"
 #include "LuaSupport.h"
 #include "UiBindings.h"
+#include "toolbox/Companions.h"
 #include "toolbox/Files.h"
 #include "toolbox/Resources.h"
 #include "toolbox/Ui.h"
@@ -33,6 +34,19 @@ constexpr std::int16_t kPrefixList1 = 13268, kPrefixItem1 = 1;
 constexpr std::int16_t kPrefixList2 = 104, kPrefixItem2 = 39;
 // How often the script's process yields at the end for the other processes to stop.
 constexpr int kStopRounds = 10000;
+
+// The window driver comes from its own library, loaded only for `--ui window`.
+bool InstallWindowDriver() {
+    std::string error;
+    auto* make = reinterpret_cast<tb::ui::Driver* (*)()>(
+        tb::CompanionEntry(KIVO_WINDOW_DRIVER_LIBRARY, KIVO_WINDOW_DRIVER_ENTRY, error));
+    if (make == nullptr) {
+        std::fprintf(stderr, "kivohost: cannot load the window driver: %s\n", error.c_str());
+        return false;
+    }
+    tb::ui::InstallDriver(std::unique_ptr<tb::ui::Driver>(make()));
+    return true;
+}
 
 std::string ExecutableFolder(const char* argv0) {
     std::error_code ec;
@@ -107,11 +121,11 @@ int Run(int argc, char** argv) {
         return kExitScriptError;
     }
 
+    if (host.options.ui == UiDriver::Window && !InstallWindowDriver()) return kExitScriptError;
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     host.lua = L;
     host.processes = std::make_unique<Processes>(L);
-    if (host.options.ui == UiDriver::Window) tb::ui::InstallDriver(tb::fltk::MakeWindowDriver());
     host.uiScript = std::make_unique<UiScriptHost>(*host.processes);
     tb::ui::SetScriptHost(host.uiScript.get());
     RegisterHostLibrary(L, host);

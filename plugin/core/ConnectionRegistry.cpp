@@ -32,9 +32,7 @@ Entry ReadEntry(tb::Handle registry, int index) {
 int FindEntry(tb::Handle registry, tb::Handle connection, Entry* entry = nullptr) {
     if (connection == tb::kNullHandle) return -1;
     EntryBytes bytes{};
-    const int index = FindCountedListElement(
-        registry, [connection](const std::uint8_t* e) { return abi::GetU32(e + kEntryConnection) == connection; },
-        bytes.data());
+    const int index = FindCountedListElement(registry, kEntryConnection, connection, bytes.data());
     if (entry != nullptr)
         *entry = {abi::GetU32(bytes.data() + kEntryLogin), abi::GetU32(bytes.data() + kEntryConnection),
                   bytes[kEntryEnabled] != 0};

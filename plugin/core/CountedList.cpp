@@ -72,6 +72,17 @@ void RemoveCountedListElement(tb::Handle list, int index) {
     tb::SetHandleSize(list, ElementOffset(header, header.count - 1));  // shrinking cannot fail
 }
 
+bool ClearCountedList(tb::Handle list, std::size_t elementSize) {
+    {
+        const tb::HandleLock lock(list);
+        const Header header = ReadHeader(lock);
+        if (lock.data() == nullptr || header.elementSize != elementSize) return false;
+        abi::Put16(lock.data() + kCountOffset, 0);
+    }
+    tb::SetHandleSize(list, kCountedListHeader);  // shrinking cannot fail
+    return true;
+}
+
 bool ReadCountedListElement(tb::Handle list, int index, void* element) {
     const tb::HandleLock lock(list);
     const Header header = ReadHeader(lock);
@@ -88,12 +99,13 @@ bool WriteCountedListElement(tb::Handle list, int index, const void* element) {
     return true;
 }
 
-int FindCountedListElement(tb::Handle list, const std::function<bool(const std::uint8_t*)>& matches, void* element) {
+int FindCountedListElement(tb::Handle list, std::size_t keyOffset, std::uint32_t key, void* element) {
     const tb::HandleLock lock(list);
     const Header header = ReadHeader(lock);
+    if (keyOffset + 4 > header.elementSize) return -1;
     for (int index = 0; index < header.count; ++index) {
         const std::uint8_t* bytes = lock.data() + ElementOffset(header, index);
-        if (!matches(bytes)) continue;
+        if (abi::GetU32(bytes + keyOffset) != key) continue;
         tb::BlockMove(bytes, element, header.elementSize);
         return index;
     }

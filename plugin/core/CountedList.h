@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 
 #include "toolbox/Memory.h"
 
@@ -27,13 +26,17 @@ bool AppendCountedListElement(tb::Handle list, const void* element);
 // out of range changes nothing.
 void RemoveCountedListElement(tb::Handle list, int index);
 
+// Empties a list whose elements are `elementSize` bytes; false (nothing
+// changed) when the handle is not such a list.
+bool ClearCountedList(tb::Handle list, std::size_t elementSize);
+
 // Copies element `index` out of or into the list; false when out of range.
 bool ReadCountedListElement(tb::Handle list, int index, void* element);
 bool WriteCountedListElement(tb::Handle list, int index, const void* element);
 
-// The index of the first element for which `matches` (given the element's
-// bytes) is true, copied into `element`; -1 when none matches. The list is
-// locked once for the whole search.
-int FindCountedListElement(tb::Handle list, const std::function<bool(const std::uint8_t*)>& matches, void* element);
+// The index of the first element whose 4-byte field at `keyOffset` holds
+// `key`, copied into `element`; -1 when none matches. The list is locked once
+// for the whole search.
+int FindCountedListElement(tb::Handle list, std::size_t keyOffset, std::uint32_t key, void* element);
 
 }  // namespace kivo

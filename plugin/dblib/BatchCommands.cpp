@@ -72,6 +72,17 @@ bool GrowBindings(tb::Handle bindings, int count) {
     return true;
 }
 
+// The connection's binding list emptied for a new result set: the previous
+// result set's list when there is one, else a new list (null when memory is short).
+tb::Handle EmptyBindings(tb::Handle connection) {
+    const tb::Handle previous = BindingsOf(connection);
+    if (previous != tb::kNullHandle && ClearCountedList(previous, sizeof(ColumnBinding))) return previous;
+    tb::DisposeHandle(previous);
+    const tb::Handle bindings = NewBindingList();
+    SetBindings(connection, bindings);
+    return bindings;
+}
+
 }  // namespace
 
 void CmdCommand(CommandCall& call) {
@@ -97,10 +108,7 @@ void SqlExecCommand(CommandCall& call) {
 }
 
 void ResultsCommand(CommandCall& call) {
-    const tb::Handle connection = call.handleArg(0);
-    tb::DisposeHandle(BindingsOf(connection));
-    const tb::Handle bindings = NewBindingList();
-    SetBindings(connection, bindings);
+    const tb::Handle bindings = EmptyBindings(call.handleArg(0));
     if (bindings == tb::kNullHandle) {
         FlushResults(call.context(), call.dbproc());
         ReportPluginMessage(call.context(), query::kMsgNoMemoryForRecord, kSeverityError);

@@ -68,6 +68,14 @@ eq(SybCanQuery(conn), 1, "SybCanQuery")
 eq(SybResults(conn), 2, "nothing left after can-query")
 eq(SybConnectionStatus(conn), 0, "available")
 
+-- A new result set starts without the bindings of the one before.
+exec("select 42")
+eq(SybResults(conn), 1, "a result set not bound yet")
+eq(SybNextRow(conn), -1, "its row")
+eq(host.get("id"), 3, "the earlier set's binding of column 1 writes nothing")
+eq(SybNextRow(conn), -2, "its end")
+eq(SybResults(conn), 2, "the end of the batch")
+
 -- An empty command buffer executes without the server.
 eq(SybSqlExec(conn), 1, "SybSqlExec on an empty buffer")
 SybClose(conn)

@@ -99,6 +99,17 @@ TEST(CountedListTest, FailedGrowthCountsNothing) {
     EXPECT_EQ(CountedListCount(list.get()), 0) << "the count grows only with the block";
 }
 
+TEST(CountedListTest, ClearEmptiesOnlyAListOfTheGivenElementSize) {
+    tb::OwnedHandle list(NewCountedList(sizeof(std::int32_t)));
+    for (std::int32_t v : {10, 20}) ASSERT_TRUE(AppendCountedListElement(list.get(), &v));
+    EXPECT_FALSE(ClearCountedList(list.get(), 8)) << "another element size is not this list";
+    EXPECT_EQ(CountedListCount(list.get()), 2);
+    EXPECT_TRUE(ClearCountedList(list.get(), sizeof(std::int32_t)));
+    EXPECT_EQ(CountedListCount(list.get()), 0);
+    EXPECT_EQ(tb::GetHandleSize(list.get()), 4u) << "a cleared list is its header again";
+    EXPECT_FALSE(ClearCountedList(tb::kNullHandle, sizeof(std::int32_t)));
+}
+
 TEST_F(RegistryTest, RegisteredEntryHoldsLoginConnectionAndEnabledByte) {
     const tb::Handle login = NewLogin();
     const tb::Handle conn = NewConnection(FakeDbproc(0));

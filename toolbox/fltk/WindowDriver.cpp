@@ -275,3 +275,7 @@ private:
 std::unique_ptr<ui::Driver> MakeWindowDriver() { return std::make_unique<WindowDriver>(); }
 
 }  // namespace tb::fltk
+
+extern "C" __attribute__((visibility("default"))) tb::ui::Driver* KivoMakeWindowDriver() {
+    return tb::fltk::MakeWindowDriver().release();
+}

@@ -19,3 +19,9 @@ namespace tb::fltk {
 std::unique_ptr<ui::Driver> MakeWindowDriver();
 
 }  // namespace tb::fltk
+
+// The entry a program finds with tb::CompanionEntry: a new window driver the
+// caller owns.
+#define KIVO_WINDOW_DRIVER_LIBRARY "libkivotoolbox_fltk.so"
+#define KIVO_WINDOW_DRIVER_ENTRY "KivoMakeWindowDriver"
+extern "C" tb::ui::Driver* KivoMakeWindowDriver();

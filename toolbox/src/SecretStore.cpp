@@ -1,10 +1,10 @@
-// The protected password storage on libsecret. Each call runs on a worker
-// thread of its own while the caller waits at most the timeout: libsecret's
-// calls block on D-Bus, and a locked keyring's unlock prompt or a bus that
-// never answers would otherwise hang the dialog that asked.
+// The protected password storage on libsecret, through the service library
+// loaded at the first call. Each call runs on a worker thread of its own
+// while the caller waits at most the timeout: libsecret's calls block on
+// D-Bus, and a locked keyring's unlock prompt or a bus that never answers
+// would otherwise hang the dialog that asked.
 #include "toolbox/Secrets.h"
 
-#include <libsecret/secret.h>
 #include <sys/stat.h>
 
 #include <atomic>
@@ -15,25 +15,24 @@
 #include <mutex>
 #include <thread>
 
+#include "SecretService.h"
+#include "toolbox/Companions.h"
 #include "toolbox/Text.h"
 
 namespace tb {
 
 namespace {
 
-// The schema of the stored passwords: `secret-tool lookup server S user U`
-// finds them.
-const SecretSchema* PasswordSchema() {
-    static const SecretSchema schema = {
-        "org.kivopack.Password",
-        SECRET_SCHEMA_NONE,
-        {
-            {"server", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"user", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-    };
-    return &schema;
+// The service library, loaded at the first call; nullptr when it cannot be
+// loaded (every call is then Unavailable).
+const KivoSecretService* Service() {
+    static const KivoSecretService* const service = [] () -> const KivoSecretService* {
+        std::string error;
+        auto* entry = reinterpret_cast<const KivoSecretService* (*)()>(
+            CompanionEntry(KIVO_SECRET_SERVICE_LIBRARY, KIVO_SECRET_SERVICE_ENTRY, error));
+        return entry != nullptr ? entry() : nullptr;
+    }();
+    return service;
 }
 
 std::atomic<std::int64_t> gTimeoutMs{kDefaultSecretTimeout.count()};
@@ -68,7 +67,7 @@ struct Job {
 
 // Runs `work` on a worker thread and waits for it at most the timeout.
 Outcome RunBounded(std::function<Outcome()> work) {
-    if (gTimedOut.load() || !SessionBusExists()) return {};
+    if (gTimedOut.load() || !SessionBusExists() || Service() == nullptr) return {};
     auto job = std::make_shared<Job>();
     std::thread([job, work = std::move(work)] {
         Outcome outcome = work();
@@ -85,40 +84,29 @@ Outcome RunBounded(std::function<Outcome()> work) {
     return std::move(job->outcome);
 }
 
-// A GError owner; any error means the store did not do what was asked.
-struct ErrorOwner {
-    GError* error = nullptr;
-    ~ErrorOwner() {
-        if (error != nullptr) g_error_free(error);
+SecretResult ResultOf(int answer) {
+    switch (answer) {
+        case kSecretDone: return SecretResult::Done;
+        case kSecretNotFound: return SecretResult::NotFound;
+        default: return SecretResult::Unavailable;
     }
-};
+}
 
 Outcome Store(const std::string& server, const std::string& user, const std::string& password) {
-    ErrorOwner e;
     const std::string label = "KivoPack password of " + user + " on " + server;
-    const gboolean stored = secret_password_store_sync(PasswordSchema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                       password.c_str(), nullptr, &e.error, "server", server.c_str(),
-                                                       "user", user.c_str(), nullptr);
-    return {stored && e.error == nullptr ? SecretResult::Done : SecretResult::Unavailable, {}};
+    return {ResultOf(Service()->store(server.c_str(), user.c_str(), label.c_str(), password.c_str())), {}};
 }
 
 Outcome LookUp(const std::string& server, const std::string& user) {
-    ErrorOwner e;
-    gchar* found = secret_password_lookup_sync(PasswordSchema(), nullptr, &e.error, "server", server.c_str(), "user",
-                                               user.c_str(), nullptr);
-    if (e.error != nullptr) return {};
-    if (found == nullptr) return {SecretResult::NotFound, {}};
-    Outcome outcome{SecretResult::Done, found};
-    secret_password_free(found);  // wipes the store's copy
+    Outcome outcome;
+    auto take = [](void* context, const char* password) { static_cast<Outcome*>(context)->password = password; };
+    outcome.result = ResultOf(Service()->lookUp(server.c_str(), user.c_str(), take, &outcome));
+    if (outcome.result != SecretResult::Done) outcome.password.clear();
     return outcome;
 }
 
 Outcome Remove(const std::string& server, const std::string& user) {
-    ErrorOwner e;
-    const gboolean removed = secret_password_clear_sync(PasswordSchema(), nullptr, &e.error, "server", server.c_str(),
-                                                        "user", user.c_str(), nullptr);
-    if (e.error != nullptr) return {};
-    return {removed ? SecretResult::Done : SecretResult::NotFound, {}};
+    return {ResultOf(Service()->remove(server.c_str(), user.c_str())), {}};
 }
 
 }  // namespace
