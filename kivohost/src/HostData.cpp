@@ -1,6 +1,7 @@
 // Host tables and records kept in SQLite. Table n lives in the SQLite table
 // "t<n>" with the column "record" (the record number) and one column "f<k>"
-// per field; kivo_tables and kivo_fields describe the host structure.
+// per field; kivo_tables and kivo_fields describe the host structure, and
+// kivo_record_numbers the highest record number each table has given.
 #include "HostData.h"
 
 #include <algorithm>
@@ -39,14 +40,31 @@ const char* SqlColumnType(FieldType type) {
     }
 }
 
-void BindValue(Statement& st, int index, FieldType type, const FieldValue& v) {
+bool IsAscii(std::string_view bytes) {
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Binds one field's value in place; `scratch` keeps a converted form (UTF-8
+// text, an ISO date) until the statement has run. Host characters below 128
+// are their UTF-8 selves, so such texts go in unconverted.
+void BindValue(Statement& st, int index, FieldType type, const FieldValue& v, std::string& scratch) {
     switch (type) {
         case FieldType::Alpha:
-        case FieldType::Text: st.bindText(index, tb::MacRomanToUtf8(v.bytes)); break;
+        case FieldType::Text:
+            if (IsAscii(v.bytes)) {
+                st.bindTextInPlace(index, v.bytes);
+            } else {
+                scratch = tb::MacRomanToUtf8(v.bytes);
+                st.bindTextInPlace(index, scratch);
+            }
+            break;
         case FieldType::Real: st.bind(index, v.real); break;
-        case FieldType::Date: st.bindText(index, FormatIsoDate(v.date)); break;
+        case FieldType::Date:
+            scratch = FormatIsoDate(v.date);
+            st.bindTextInPlace(index, scratch);
+            break;
         case FieldType::Picture:
-        case FieldType::Blob: st.bindBlob(index, v.bytes); break;
+        case FieldType::Blob: st.bindBlobInPlace(index, v.bytes); break;
         case FieldType::Subtable: st.bindNull(index); break;
         default: st.bind(index, static_cast<std::int64_t>(v.number)); break;
     }
@@ -92,7 +110,9 @@ std::unique_ptr<HostData> HostData::Open(const std::string& path, std::string& e
     if (!data->db_.exec("CREATE TABLE IF NOT EXISTS kivo_tables(number INTEGER PRIMARY KEY, name TEXT NOT NULL UNIQUE);"
                         "CREATE TABLE IF NOT EXISTS kivo_fields(table_number INTEGER, field_number INTEGER,"
                         " name TEXT, type INTEGER, length INTEGER, mandatory INTEGER, indexed INTEGER,"
-                        " is_unique INTEGER, PRIMARY KEY(table_number, field_number));",
+                        " is_unique INTEGER, PRIMARY KEY(table_number, field_number));"
+                        "CREATE TABLE IF NOT EXISTS kivo_record_numbers(table_number INTEGER PRIMARY KEY,"
+                        " last_record INTEGER NOT NULL);",
                         error))
         return nullptr;
     if (!data->LoadCatalog(error)) return nullptr;
@@ -119,8 +139,27 @@ bool HostData::LoadCatalog(std::string& error) {
                                              fields.int64(4) != 0, fields.int64(5) != 0});
         Statement records(db_, "SELECT record FROM " + SqlTable(table->number) + " ORDER BY record");
         while (records.step() == SQLITE_ROW) table->selection.push_back(records.int64(0));
+        if (!LoadLastRecord(*table, error)) return false;
         tables_.push_back(std::move(table));
     }
+    return true;
+}
+
+// The highest record number the table has given: the one written down, the
+// table's highest record, or what SQLite counted for tables made with
+// AUTOINCREMENT by earlier versions, whichever is highest.
+bool HostData::LoadLastRecord(HostTable& table, std::string& error) {
+    if (!table.selection.empty()) table.lastRecord = table.selection.back();
+    Statement written(db_, "SELECT last_record FROM kivo_record_numbers WHERE table_number = ?");
+    if (!written.ok()) { error = db_.lastError(); return false; }
+    written.bind(1, static_cast<std::int64_t>(table.number));
+    if (written.step() == SQLITE_ROW) table.lastRecord = std::max(table.lastRecord, written.int64(0));
+    Statement counted(db_, "SELECT seq FROM sqlite_sequence WHERE name = ?");  // not there without AUTOINCREMENT
+    if (counted.ok()) {
+        counted.bindText(1, SqlTable(table.number));
+        if (counted.step() == SQLITE_ROW) table.lastRecord = std::max(table.lastRecord, counted.int64(0));
+    }
+    table.lastRecordIsHighest = table.lastRecord == (table.selection.empty() ? 0 : table.selection.back());
     return true;
 }
 
@@ -141,7 +180,7 @@ int HostData::CreateTable(const std::string& name, const std::vector<FieldDef>& 
     }
     CommitRecords();
     const int number = TableCount() + 1;
-    std::string sql = "BEGIN; CREATE TABLE " + SqlTable(number) + "(record INTEGER PRIMARY KEY AUTOINCREMENT";
+    std::string sql = "BEGIN; CREATE TABLE " + SqlTable(number) + "(record INTEGER PRIMARY KEY";
     for (std::size_t i = 0; i < fields.size(); ++i) sql += ", " + SqlColumn(i) + " " + SqlColumnType(fields[i].type);
     sql += ");";
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -220,8 +259,17 @@ void HostData::ReleaseCurrent(HostTable& table) {
 }
 
 void HostData::NewRecord(HostTable& table) {
-    ReleaseCurrent(table);
-    table.values.assign(table.fields.size(), FieldValue{});
+    table.lent.clear();
+    if (table.values.size() == table.fields.size()) {
+        for (FieldValue& v : table.values) {  // blank again, keeping the texts' room
+            v.real = 0;
+            v.number = 0;
+            v.date = HostDate{};
+            v.bytes.clear();
+        }
+    } else {
+        table.values.assign(table.fields.size(), FieldValue{});
+    }
     table.current = kNewRecord;
 }
 
@@ -237,23 +285,20 @@ bool HostData::LoadRecord(HostTable& table, std::int64_t number) {
 }
 
 // The table's INSERT (new record) or UPDATE statement, prepared once and
-// reset for each use; nullptr when it cannot be prepared.
+// kept (reset after each step, every parameter bound again for the next);
+// nullptr when it cannot be prepared.
 Statement* HostData::RecordStatement(HostTable& table, bool isNew) {
     std::unique_ptr<Statement>& kept = isNew ? table.insertRecord : table.updateRecord;
-    if (kept) {
-        sqlite3_reset(kept->get());
-        sqlite3_clear_bindings(kept->get());
-        return kept.get();
-    }
+    if (kept) return kept.get();
     std::string sql;
     if (isNew) {
         sql = "INSERT INTO " + SqlTable(table.number) + "(";
         std::string marks;
         for (std::size_t i = 0; i < table.fields.size(); ++i) {
-            sql += (i ? ", " : "") + SqlColumn(i);
-            marks += i ? ", ?" : "?";
+            sql += SqlColumn(i) + ", ";
+            marks += "?, ";
         }
-        sql += ") VALUES(" + marks + ")";
+        sql += "record) VALUES(" + marks + "?)";
     } else {
         sql = "UPDATE " + SqlTable(table.number) + " SET ";
         for (std::size_t i = 0; i < table.fields.size(); ++i) sql += (i ? ", " : "") + SqlColumn(i) + " = ?";
@@ -277,28 +322,61 @@ bool HostData::SaveRecord(HostTable& table, std::string& error) {
         std::string ignored;
         inBatch_ = db_.exec("BEGIN", ignored);  // without a batch each record is its own transaction
     }
+    if (bound_.size() < table.fields.size()) bound_.resize(table.fields.size());
     for (std::size_t i = 0; i < table.fields.size(); ++i)
-        BindValue(*st, static_cast<int>(i) + 1, table.fields[i].type, table.values[i]);
-    if (!isNew) st->bind(static_cast<int>(table.fields.size()) + 1, table.current);
+        BindValue(*st, static_cast<int>(i) + 1, table.fields[i].type, table.values[i], bound_[i]);
+    // A new record's number is left to SQLite (cheaper) when SQLite's choice,
+    // one above the highest stored, is the next number anyway.
+    const int numberIndex = static_cast<int>(table.fields.size()) + 1;
+    if (!isNew)
+        st->bind(numberIndex, table.current);
+    else if (table.lastRecordIsHighest)
+        st->bindNull(numberIndex);
+    else
+        st->bind(numberIndex, table.lastRecord + 1);
     const bool saved = st->step() == SQLITE_DONE;
     if (!saved) error = "record of " + table.name + " not saved: " + db_.lastError();
     sqlite3_reset(st->get());
+    if (saved && isNew) {
+        const std::int64_t number = sqlite3_last_insert_rowid(db_.get());
+        table.lastRecordIsHighest = number > table.lastRecord;
+        table.current = number;
+        table.lastRecord = std::max(number, table.lastRecord);
+        table.lastRecordWritten = false;
+        table.selection.push_back(table.current);
+    }
     if (!saved && inBatch_ && sqlite3_get_autocommit(db_.get())) {  // SQLite rolled the whole batch back
         std::fprintf(stderr, "kivohost: %s; the records saved since the last commit are lost\n", error.c_str());
         inBatch_ = false;
         batchRecords_ = 0;
+        for (auto& t : tables_) t->lastRecordIsHighest = false;  // lost records keep their numbers
     }
-    if (inBatch_ && ++batchRecords_ >= kRecordsPerBatch) CommitRecords();
-    if (!saved) return false;
-    if (isNew) {
-        table.current = sqlite3_last_insert_rowid(db_.get());
-        table.selection.push_back(table.current);
+    if (!inBatch_)
+        WriteLastRecords();
+    else if (++batchRecords_ >= kRecordsPerBatch)
+        CommitRecords();
+    return saved;
+}
+
+// Writes down the record numbers given since the last time (inside the
+// batch when one is open, so they are committed with the records).
+void HostData::WriteLastRecords() {
+    for (const auto& table : tables_) {
+        if (table->lastRecordWritten) continue;
+        Statement st(db_, "INSERT OR REPLACE INTO kivo_record_numbers(table_number, last_record) VALUES(?, ?)");
+        st.bind(1, static_cast<std::int64_t>(table->number));
+        st.bind(2, table->lastRecord);
+        if (st.step() == SQLITE_DONE)
+            table->lastRecordWritten = true;
+        else
+            std::fprintf(stderr, "kivohost: record numbers of %s not written: %s\n", table->name.c_str(),
+                         db_.lastError().c_str());
     }
-    return true;
 }
 
 void HostData::CommitRecords() {
     if (!inBatch_) return;
+    WriteLastRecords();
     inBatch_ = false;
     batchRecords_ = 0;
     std::string error;
@@ -316,6 +394,7 @@ std::int64_t HostData::CountRecords(const HostTable& table) {
 
 bool HostData::DeleteRecords(HostTable& table, std::string& error) {
     if (!db_.exec("DELETE FROM " + SqlTable(table.number), error)) return false;
+    table.lastRecordIsHighest = table.lastRecord == 0;
     ReleaseCurrent(table);
     table.selection.clear();
     for (auto& [name, set] : sets_)
@@ -360,7 +439,13 @@ tb::Handle HostData::AddToSet(HostTable& table, tb::Handle reference, const std:
         set = &it->second;
     }
     if (set == nullptr || set->table != table.number || table.current <= 0) return tb::kNullHandle;
-    set->records.insert(table.current);
+    std::vector<std::int64_t>& records = set->records;
+    if (records.empty() || records.back() < table.current) {
+        records.push_back(table.current);  // records are mostly added in the order they were made
+    } else {
+        auto at = std::lower_bound(records.begin(), records.end(), table.current);
+        if (*at != table.current) records.insert(at, table.current);
+    }
     return set->reference.get();
 }
 

@@ -1,13 +1,13 @@
 // The host database: tables and fields (with a metadata table of their
 // types, lengths and flags), records in SQLite, and per table a current
 // record, a current selection, plus the named sets of the host language.
+// Record numbers are never given twice, not even after records are deleted.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +46,10 @@ struct HostTable {
     std::string name;  // UTF-8
     std::vector<FieldDef> fields;
     std::int64_t current = kNoRecord;
+    std::int64_t lastRecord = 0;           // the highest record number given so far
+    bool lastRecordWritten = true;         // lastRecord is in kivo_record_numbers
+    bool lastRecordIsHighest = true;       // the highest stored record is lastRecord (none: lastRecord is 0),
+                                           // so SQLite's own next number is the next record number
     std::vector<FieldValue> values;        // the current record's fields
     std::vector<std::int64_t> selection;   // record numbers
     std::vector<tb::OwnedHandle> lent;     // data handles lent for the current record
@@ -99,13 +103,16 @@ private:
 
     struct NamedSet {
         int table = 0;
-        std::set<std::int64_t> records;
+        std::vector<std::int64_t> records;  // ascending, each once
         tb::OwnedHandle reference;
     };
     NamedSet* FindSet(tb::Handle reference);
     Statement* RecordStatement(HostTable& table, bool isNew);
+    bool LoadLastRecord(HostTable& table, std::string& error);
+    void WriteLastRecords();
 
     SqliteDb db_;
+    std::vector<std::string> bound_;  // converted field values while a record statement runs
     bool inBatch_ = false;
     int batchRecords_ = 0;
     std::vector<std::unique_ptr<HostTable>> tables_;

@@ -17,8 +17,13 @@ public:
     SqliteDb(const SqliteDb&) = delete;
     SqliteDb& operator=(const SqliteDb&) = delete;
 
+    // The connection is used by one thread at a time (host processes pass a
+    // baton), so it goes without SQLite's own locking; the process keeps no
+    // count of SQLite's memory use.
     bool open(const std::string& path, std::string& error) {
-        if (sqlite3_open(path.c_str(), &db_) != SQLITE_OK) {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // refused (harmless) once SQLite is in use
+        if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
             error = db_ ? sqlite3_errmsg(db_) : "out of memory";
             return false;
         }
@@ -58,6 +63,14 @@ public:
     void bind(int i, double v) { sqlite3_bind_double(stmt_, i, v); }
     void bindText(int i, std::string_view v) {
         sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    // Binds without a copy: `v` must stay as it is until the statement's next
+    // step is over, and every parameter is bound again before each step.
+    void bindTextInPlace(int i, std::string_view v) {
+        sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
+    }
+    void bindBlobInPlace(int i, std::string_view v) {
+        sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_STATIC);
     }
     void bindBlob(int i, std::string_view v) {
         sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);

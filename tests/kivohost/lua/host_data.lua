@@ -157,4 +157,22 @@ P.list(host.selection("People"), {}, "empty selection after delete_records")
 P.eq(host.field("[People]Id"), nil, "no current record after delete_records")
 P.fails(function() host.set_field("[People]Id", 1) end, "no current record", "set_field without a current record")
 
+-- Record numbers are never given twice: the refused duplicate took none, and
+-- deleting every record does not start the numbers again.
+for id = 50, 51 do
+  host.new_record("People")
+  host.set_field("[People]Id", id)
+  host.save_record("People")
+end
+P.list(host.selection("People"), {first + 2, first + 3}, "numbers after delete_records")
+host.new_record("People")
+host.set_field("[People]Id", 50)
+P.fails(function() host.save_record("People") end, "not saved", "a duplicate after delete_records")
+host.delete_records("People")
+host.new_record("People")
+host.set_field("[People]Id", 50)
+host.save_record("People")
+P.list(host.selection("People"), {first + 4}, "the number after a refused record and a second delete_records")
+P.eq(host.field("[People]Id"), 50, "the saved record is current")
+
 print("host data ok")

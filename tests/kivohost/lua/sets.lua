@@ -24,7 +24,7 @@ end
 
 P.eq(setCall(svc.CreateSet, "zzDBSet"), 0, "HostCreateSet")
 local ref = 0
-for _, i in ipairs({4, 2}) do
+for _, i in ipairs({4, 2, 4}) do
   host["goto"]("Rows", all[i])
   P.eq(setCall(svc.AddToSet, ref == 0 and "zzDBSet" or "", ref), 0, "HostAddToSet record " .. i)
   local out = P.i32(B, hb.Pointer)
@@ -33,7 +33,7 @@ for _, i in ipairs({4, 2}) do
   ref = out
 end
 P.eq(setCall(svc.UseSet, "zzDBSet"), 0, "HostUseSet")
-P.list(host.selection("Rows"), {all[2], all[4]}, "the set is the selection, in record order")
+P.list(host.selection("Rows"), {all[2], all[4]}, "the set is the selection, in record order, each record once")
 P.eq(host.field("[Rows]N"), 2, "its first record is current")
 if setCall(svc.UseSet, "zzDBSet", 0, 2) == 0 then error("a set of another table must not be used") end
 P.eq(setCall(svc.ClearSet, "zzDBSet"), 0, "HostClearSet")
