@@ -4,8 +4,10 @@
 // "records" into an array of records, "rows" into five C variables that are
 // overwritten row after row, and "trips" runs one-row batches one after the
 // other; "stored" saves each row as a record of an in-memory SQLite table
-// (one prepared statement, one transaction), in the forms the substitute
-// host stores (texts, a real, the date as ISO text, integers).
+// (one prepared statement, one transaction, values bound in place, the
+// connection without SQLite's locking and memory statistics, as the
+// substitute host keeps its own), in the forms the substitute host stores
+// (texts, a real, the date as ISO text, integers).
 // Prints the client's CPU time (getrusage) of that work, its wall
 // time and the process's peak size.
 #include <sqlite3.h>
@@ -118,8 +120,10 @@ long FetchRecords(DBPROCESS* dbproc, const std::string& table) {
 long FetchStored(DBPROCESS* dbproc, const std::string& table) {
     sqlite3* db = nullptr;
     sqlite3_stmt* insert = nullptr;
-    if (sqlite3_open(":memory:", &db) != SQLITE_OK ||
-        sqlite3_exec(db, "CREATE TABLE t(record INTEGER PRIMARY KEY AUTOINCREMENT, n, name, price, day, qty);"
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_exec(db, "CREATE TABLE t(record INTEGER PRIMARY KEY, n, name, price, day, qty);"
                          "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(db, "INSERT INTO t(n, name, price, day, qty) VALUES(?, ?, ?, ?, ?)", -1, &insert,
                            nullptr) != SQLITE_OK || !Select(dbproc, table))
@@ -128,11 +132,11 @@ long FetchStored(DBPROCESS* dbproc, const std::string& table) {
     while (dbnextrow(dbproc) == REG_ROW) {
         const Row row = ReadRow(dbproc);
         sqlite3_bind_int(insert, 1, row.n);
-        sqlite3_bind_text(insert, 2, row.name + 1, row.name[0], SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, row.name + 1, row.name[0], SQLITE_STATIC);
         sqlite3_bind_double(insert, 3, row.price);
         char day[32];
         std::snprintf(day, sizeof day, "%04d-%02d-%02d", row.day.year, row.day.month, row.day.day);
-        sqlite3_bind_text(insert, 4, day, -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 4, day, -1, SQLITE_STATIC);
         sqlite3_bind_int(insert, 5, row.qty);
         if (sqlite3_step(insert) != SQLITE_DONE) return -1;
         sqlite3_reset(insert);
