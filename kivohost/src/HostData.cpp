@@ -363,7 +363,10 @@ bool HostData::SaveRecord(HostTable& table, std::string& error) {
 void HostData::WriteLastRecords() {
     for (const auto& table : tables_) {
         if (table->lastRecordWritten) continue;
-        Statement st(db_, "INSERT OR REPLACE INTO kivo_record_numbers(table_number, last_record) VALUES(?, ?)");
+        if (!writeLastRecord_)
+            writeLastRecord_ = std::make_unique<Statement>(
+                db_, "INSERT OR REPLACE INTO kivo_record_numbers(table_number, last_record) VALUES(?, ?)");
+        Statement& st = *writeLastRecord_;
         st.bind(1, static_cast<std::int64_t>(table->number));
         st.bind(2, table->lastRecord);
         if (st.step() == SQLITE_DONE)
@@ -371,6 +374,7 @@ void HostData::WriteLastRecords() {
         else
             std::fprintf(stderr, "kivohost: record numbers of %s not written: %s\n", table->name.c_str(),
                          db_.lastError().c_str());
+        sqlite3_reset(st.get());
     }
 }
 

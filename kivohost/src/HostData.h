@@ -113,6 +113,7 @@ private:
 
     SqliteDb db_;
     std::vector<std::string> bound_;  // converted field values while a record statement runs
+    std::unique_ptr<Statement> writeLastRecord_;
     bool inBatch_ = false;
     int batchRecords_ = 0;
     std::vector<std::unique_ptr<HostTable>> tables_;
