@@ -184,14 +184,18 @@ constexpr SourceValue kFiller{SYBCHAR, &kFillerByte, 1};
 // is made whenever the data is full. False when the data cannot grow or the
 // element's text cannot be stored.
 // `realBlock` carries the host's real conversions (the caller's, reused).
-bool StoreArrayElement(PluginContext& context, ArrayTarget& target, const SourceValue& source, HostBlock& realBlock) {
+// `direct`, when given, is the conversion chosen for the source's column.
+bool StoreArrayElement(PluginContext& context, ArrayTarget& target, const SourceValue& source, HostBlock& realBlock,
+                       DirectConversion direct = nullptr) {
     const auto size = static_cast<std::size_t>(target.elementSize);
     const auto used = static_cast<std::size_t>(target.bytesUsed);
     if (used + size > target.capacity && !ResizeData(target, used + kGrowthElements * size)) return false;
     std::uint8_t* element = target.address + used;
     target.bytesUsed += target.elementSize;
-    if (ConvertServerValueChecked(context, static_cast<std::int16_t>(source.type), source.data, source.length,
-                                  target.hostType, element, target.elementSize) == Conversion::NoMemory)
+    if (direct != nullptr)
+        direct(source.data, source.length, element, target.elementSize);
+    else if (ConvertServerValueChecked(context, static_cast<std::int16_t>(source.type), source.data, source.length,
+                                       target.hostType, element, target.elementSize) == Conversion::NoMemory)
         return false;
     if (target.hostReals) DoubleToRealElement(context, abi::GetDouble(element), element, realBlock);
     return true;
@@ -220,8 +224,12 @@ class RowLoop {
 public:
     RowLoop(PluginContext& context, DBPROCESS* dbproc, ArrayTargetList& targets, std::size_t count)
         : context_(context), db_(*context.db), dbproc_(dbproc), targets_(targets), count_(count) {
-        columnTypes_.reserve(count);
-        for (std::size_t c = 1; c <= count; ++c) columnTypes_.push_back(db_.dbcoltype(dbproc, static_cast<int>(c)));
+        columns_.reserve(count);
+        for (std::size_t c = 0; c < count; ++c) {
+            const int type = db_.dbcoltype(dbproc, static_cast<int>(c + 1));
+            const auto code = static_cast<std::int16_t>(type);
+            columns_.push_back({type, FixedValueLength(code), DirectConversionFor(code, targets[c].hostType)});
+        }
     }
 
     // Step 4.
@@ -249,12 +257,19 @@ public:
     std::int32_t rows() const { return rows_; }
 
 private:
+    // A regular row's value of `column`; the length of a fixed-length
+    // type's value follows from whether there is data (see FixedValueLength).
+    SourceValue regularValue(std::size_t c) const {
+        const int column = static_cast<int>(c + 1);
+        const ColumnPlan& plan = columns_[c];
+        const BYTE* data = db_.dbdata(dbproc_, column);
+        if (plan.fixedLength != 0) return {plan.type, data, data != nullptr ? plan.fixedLength : 0};
+        return {plan.type, data, db_.dbdatlen(dbproc_, column)};
+    }
+
     bool storeRow() {
-        for (std::size_t c = 0; c < count_; ++c) {
-            const int column = static_cast<int>(c + 1);
-            const SourceValue source{columnTypes_[c], db_.dbdata(dbproc_, column), db_.dbdatlen(dbproc_, column)};
-            if (!StoreArrayElement(context_, targets_[c], source, realBlock_)) return false;
-        }
+        for (std::size_t c = 0; c < count_; ++c)
+            if (!StoreArrayElement(context_, targets_[c], regularValue(c), realBlock_, columns_[c].direct)) return false;
         ++rows_;
         return true;
     }
@@ -284,7 +299,13 @@ private:
     DBPROCESS* dbproc_;
     ArrayTargetList& targets_;
     std::size_t count_;
-    std::vector<int> columnTypes_;
+    // What the loop needs of each regular column, decided once.
+    struct ColumnPlan {
+        int type;
+        std::int32_t fixedLength;  // 0: the length is asked for
+        DirectConversion direct;   // nullptr: the general conversion
+    };
+    std::vector<ColumnPlan> columns_;
     std::int32_t rows_ = 0;
     HostBlock tickBlock_;  // the loop's own blocks for its row ticks and real conversions
     HostBlock realBlock_;

@@ -141,6 +141,44 @@ TEST_P(ConversionTest, PayloadForTheHostType) {
     EXPECT_EQ(Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected)
         << c.what;
     EXPECT_FALSE(AlertShown(1007) || AlertShown(1016)) << c.what << ": no alert expected";
+    // The conversion a column may choose once writes the very same bytes.
+    if (const DirectConversion direct = DirectConversionFor(static_cast<std::int16_t>(c.serverType), c.hostType)) {
+        Bytes directPayload(300, 0xEE);
+        direct(c.data.empty() ? nullptr : c.data.data(), static_cast<std::int32_t>(c.data.size()), directPayload.data(),
+               c.space);
+        EXPECT_EQ(directPayload, payload) << c.what << ": chosen per column";
+    }
+}
+
+// Which pairs a column may convert directly: none that shows an alert or
+// makes a text.
+TEST(DirectConversionTest, OfferedForNumbersAndAlphaCharactersOnly) {
+    const struct {
+        int serverType;
+        std::int16_t hostType;
+        bool offered;
+    } cases[] = {{SYBINT4, kLong, true},     {SYBINT2, kInt, true},      {SYBFLT8, kReal, true},
+                 {SYBREAL, kBool, true},     {SYBDATETIME, kDate, true}, {SYBDATETIME4, kTime, true},
+                 {SYBMONEY, kReal, true},    {SYBINT1, kPicture, true},  {SYBCHAR, kAlpha, true},
+                 {SYBVARCHAR, kAlpha, true}, {SYBCHAR, kLong, false},    {SYBINT4, kAlpha, false},
+                 {SYBINT4, kText, false},    {SYBVARCHAR, kText, false}, {SYBBINARY, kAlpha, false},
+                 {SYBBINARY, kLong, false},  {SYBINT4, kSub, false},     {SYBINT4, 5, false},
+                 {SYBTEXT, kAlpha, false},   {-1, kLong, false},         {SYBINT4, -1, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DirectConversionFor(static_cast<std::int16_t>(c.serverType), c.hostType) != nullptr, c.offered)
+            << "server type " << c.serverType << ", host type " << c.hostType;
+}
+
+// Integers and reals alone have a length fixed by their type.
+TEST(DirectConversionTest, FixedLengthsOfIntegersAndReals) {
+    const struct {
+        int serverType;
+        std::int32_t length;
+    } cases[] = {{SYBINT1, 1},     {SYBBIT, 1},   {SYBINT2, 2},      {SYBINT4, 4},         {SYBREAL, 4},
+                 {SYBFLT8, 8},     {SYBMONEY, 0}, {SYBMONEY4, 0},    {SYBDATETIME, 0},     {SYBDATETIME4, 0},
+                 {SYBCHAR, 0},     {SYBBINARY, 0}, {SYBVARCHAR, 0}, {SYBTEXT, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FixedValueLength(static_cast<std::int16_t>(c.serverType)), c.length) << "server type " << c.serverType;
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerToHost, ConversionTest, ::testing::ValuesIn(kCases),
