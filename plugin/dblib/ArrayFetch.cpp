@@ -78,7 +78,7 @@ void UnlockData(ArrayTarget& target) {
 
 // A locked block grows in place while its buffer has room; only a growth
 // that must move it unlocks it.
-bool ResizeData(ArrayTarget& target, std::size_t bytes) {
+[[gnu::noinline]] bool ResizeData(ArrayTarget& target, std::size_t bytes) {
     if (target.address != nullptr) {
         if (tb::SetHandleSize(target.data, bytes)) {
             target.capacity = bytes;
@@ -180,18 +180,25 @@ struct SourceValue {
 };
 constexpr SourceValue kFiller{SYBCHAR, &kFillerByte, 1};
 
-// Appends one element converted from `source`; room for the next 100 elements
-// is made whenever the data is full. False when the data cannot grow or the
-// element's text cannot be stored.
-// `realBlock` carries the host's real conversions (the caller's, reused).
-// `direct`, when given, is the conversion chosen for the source's column.
-bool StoreArrayElement(PluginContext& context, ArrayTarget& target, const SourceValue& source, HostBlock& realBlock,
-                       DirectConversion direct = nullptr) {
+// The address of one more element at the end of the data; room for the
+// next 100 elements is made whenever the data is full. nullptr when the
+// data cannot grow.
+inline std::uint8_t* NextElement(ArrayTarget& target) {
     const auto size = static_cast<std::size_t>(target.elementSize);
     const auto used = static_cast<std::size_t>(target.bytesUsed);
-    if (used + size > target.capacity && !ResizeData(target, used + kGrowthElements * size)) return false;
-    std::uint8_t* element = target.address + used;
+    if (used + size > target.capacity && !ResizeData(target, used + kGrowthElements * size)) return nullptr;
     target.bytesUsed += target.elementSize;
+    return target.address + used;
+}
+
+// Appends one element converted from `source`; false when the data cannot
+// grow or the element's text cannot be stored. `direct`, when given, is the
+// conversion chosen for the source's column; `realBlock` carries the host's
+// real conversions (the caller's, reused).
+inline bool StoreArrayElement(PluginContext& context, ArrayTarget& target, const SourceValue& source,
+                              HostBlock& realBlock, DirectConversion direct = nullptr) {
+    std::uint8_t* element = NextElement(target);
+    if (element == nullptr) return false;
     if (direct != nullptr)
         direct(source.data, source.length, element, target.elementSize);
     else if (ConvertServerValueChecked(context, static_cast<std::int16_t>(source.type), source.data, source.length,

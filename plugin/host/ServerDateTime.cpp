@@ -87,33 +87,48 @@ std::string SecondsAndMilliseconds(const ServerDateTime& value) {
 
 }  // namespace
 
+namespace {
+
+// The date of day `dayOfEra` (0 .. 146096) of a 400-year era that starts on
+// 1 March; `Number` is wide enough for the era's arithmetic.
+template <typename Number>
+CalendarDate DateInEra(Number era, Number dayOfEra) {
+    constexpr auto per4Years = static_cast<Number>(kDaysPer4Years);
+    constexpr auto per100Years = static_cast<Number>(kDaysPer100Years);
+    constexpr auto perEraLessOne = static_cast<Number>(kDaysPerEra - 1);
+    constexpr auto perYear = static_cast<Number>(kDaysPerYear);
+    const Number yearOfEra =
+        (dayOfEra - dayOfEra / per4Years + dayOfEra / per100Years - dayOfEra / perEraLessOne) / perYear;
+    const Number dayOfYear = dayOfEra - (perYear * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const Number monthFromMarch = (5 * dayOfYear + 2) / 153;  // 0 = March .. 11 = February
+    const Number day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    const Number month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    const Number year = era * 400 + yearOfEra + (month <= kFebruary ? 1 : 0);
+    return {static_cast<std::int16_t>(day), static_cast<std::int16_t>(month), static_cast<std::int16_t>(year)};
+}
+
+}  // namespace
+
 // Counted in 400-year eras from 1 March of year 0, so the date comes out of
 // a few divisions instead of a search: the same dates as counting years and
 // leap days from 1 January 1753, for every day a server holds and beyond.
+// Days from 1 March of year 0 on fit 32 unsigned bits, where the divisions
+// are cheapest; earlier days count eras below zero.
 CalendarDate DayNumberToDate(std::int32_t dayNumber) {
     const std::int64_t days = static_cast<std::int64_t>(dayNumber) + kDaysFromMarch0To1900;
-    const std::int64_t era = (days >= 0 ? days : days - (kDaysPerEra - 1)) / kDaysPerEra;
-    const std::int64_t dayOfEra = days - era * kDaysPerEra;  // 0 .. 146096
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / kDaysPer4Years + dayOfEra / kDaysPer100Years - dayOfEra / (kDaysPerEra - 1)) /
-        kDaysPerYear;
-    const std::int64_t dayOfYear = dayOfEra - (kDaysPerYear * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;  // 0 = March .. 11 = February
-    const std::int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
-    const std::int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-    const std::int64_t year = era * 400 + yearOfEra + (month <= kFebruary ? 1 : 0);
-    return {static_cast<std::int16_t>(day), static_cast<std::int16_t>(month), static_cast<std::int16_t>(year)};
+    if (days >= 0) {
+        const auto unsignedDays = static_cast<std::uint32_t>(days);
+        constexpr auto perEra = static_cast<std::uint32_t>(kDaysPerEra);
+        const std::uint32_t era = unsignedDays / perEra;
+        return DateInEra<std::uint32_t>(era, unsignedDays - era * perEra);
+    }
+    const std::int64_t era = (days - (kDaysPerEra - 1)) / kDaysPerEra;
+    return DateInEra<std::int64_t>(era, days - era * kDaysPerEra);
 }
 
 std::int32_t ServerDateTime::seconds() const {
     return shortForm ? static_cast<std::int32_t>(time) * kSecondsPerMinute
                      : static_cast<std::int32_t>(time / kTicksPerSecond);
-}
-
-ServerDateTime DecodeServerDateTime(const std::uint8_t* data, std::int32_t length) {
-    constexpr std::int32_t kShortLength = 4;
-    if (length == kShortLength) return {abi::GetU16(data), abi::GetU16(data + 2), true};
-    return {abi::Get32(data), abi::GetU32(data + 4), false};
 }
 
 std::string ServerDateTimeToText(const PluginContext& context, const ServerDateTime& value) {

@@ -327,6 +327,14 @@ TextForm NullText(ServerClass valueClass, FieldType target) {
 template <ServerClass kClass, std::int16_t kServerType, FieldType kTarget>
 void NumberDirect(const std::uint8_t* data, std::int32_t length, std::uint8_t* payload, std::int16_t) {
     const bool isNull = length <= 0 || data == nullptr;
+    if constexpr (kClass == ServerClass::DateTime && kTarget == FieldType::Date) {
+        if (!isNull) {  // the date alone
+            NumberForms forms;
+            forms.date = DayNumberToDate(DecodeServerDateTime(data, length).dayNumber);
+            WriteNumberPayload(kTarget, forms, payload);
+            return;
+        }
+    }
     WriteNumberPayload(kTarget, isNull ? NumberForms{} : DecodeNumbers(kClass, kServerType, data, length), payload);
 }
 

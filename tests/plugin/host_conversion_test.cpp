@@ -278,6 +278,36 @@ TEST(DayNumberTest, GregorianDates) {
     }
 }
 
+// Every day from before year 0 to past the year 11000 against a calendar
+// walked one day at a time from 1 January 1900 (day 0) either way.
+TEST(DayNumberTest, EveryDayAgainstAWalkedCalendar) {
+    auto leap = [](int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); };
+    auto monthDays = [&](int m, int y) {
+        constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        return m == 2 && leap(y) ? 29 : kDays[m - 1];
+    };
+    auto expectDate = [](std::int32_t n, int d, int m, int y) {
+        const CalendarDate date = DayNumberToDate(n);
+        return date.day == d && date.month == m && date.year == y;
+    };
+    int d = 1, m = 1, y = 1900;
+    for (std::int32_t n = 0; n <= 3'500'000; ++n) {
+        ASSERT_TRUE(expectDate(n, d, m, y)) << "day number " << n << " is " << d << "/" << m << "/" << y;
+        if (++d > monthDays(m, y)) {
+            d = 1;
+            if (++m > 12) m = 1, ++y;
+        }
+    }
+    d = 1, m = 1, y = 1900;
+    for (std::int32_t n = 0; n >= -800'000; --n) {
+        ASSERT_TRUE(expectDate(n, d, m, y)) << "day number " << n << " is " << d << "/" << m << "/" << y;
+        if (--d < 1) {
+            if (--m < 1) m = 12, --y;
+            d = monthDays(m, y);
+        }
+    }
+}
+
 TEST_F(HostBridgeTest, DateTimeTextsInEachStyle) {
     const ServerDateTime afternoon{36163, 16328714, false};  // 5 Jan 1999 15:07:09.046
     const ServerDateTime halfPastMidnight{36163, 30, true};
