@@ -235,7 +235,7 @@ public:
         for (std::size_t c = 0; c < count; ++c) {
             const int type = db_.dbcoltype(dbproc, static_cast<int>(c + 1));
             const auto code = static_cast<std::int16_t>(type);
-            columns_.push_back({type, FixedValueLength(code), DirectConversionFor(code, targets[c].hostType)});
+            columns_.push_back({&targets[c], type, FixedValueLength(code), DirectConversionFor(code, targets[c].hostType)});
         }
     }
 
@@ -264,19 +264,19 @@ public:
     std::int32_t rows() const { return rows_; }
 
 private:
-    // A regular row's value of `column`; the length of a fixed-length
-    // type's value follows from whether there is data (see FixedValueLength).
-    SourceValue regularValue(std::size_t c) const {
-        const int column = static_cast<int>(c + 1);
-        const ColumnPlan& plan = columns_[c];
-        const BYTE* data = db_.dbdata(dbproc_, column);
-        if (plan.fixedLength != 0) return {plan.type, data, data != nullptr ? plan.fixedLength : 0};
-        return {plan.type, data, db_.dbdatlen(dbproc_, column)};
-    }
-
+    // A regular row's values; the length of a fixed-length type's value
+    // follows from whether there is data (see FixedValueLength).
     bool storeRow() {
-        for (std::size_t c = 0; c < count_; ++c)
-            if (!StoreArrayElement(context_, targets_[c], regularValue(c), realBlock_, columns_[c].direct)) return false;
+        int column = 0;
+        for (const ColumnPlan& plan : columns_) {
+            ++column;
+            const BYTE* data = db_.dbdata(dbproc_, column);
+            const DBINT length = plan.fixedLength == 0 ? db_.dbdatlen(dbproc_, column)
+                                 : data != nullptr    ? plan.fixedLength
+                                                      : 0;
+            if (!StoreArrayElement(context_, *plan.target, {plan.type, data, length}, realBlock_, plan.direct))
+                return false;
+        }
         ++rows_;
         return true;
     }
@@ -308,6 +308,7 @@ private:
     std::size_t count_;
     // What the loop needs of each regular column, decided once.
     struct ColumnPlan {
+        ArrayTarget* target;
         int type;
         std::int32_t fixedLength;  // 0: the length is asked for
         DirectConversion direct;   // nullptr: the general conversion
