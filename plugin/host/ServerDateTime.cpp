@@ -89,41 +89,54 @@ std::string SecondsAndMilliseconds(const ServerDateTime& value) {
 
 namespace {
 
-// The date of day `dayOfEra` (0 .. 146096) of a 400-year era that starts on
-// 1 March; `Number` is wide enough for the era's arithmetic.
-template <typename Number>
-CalendarDate DateInEra(Number era, Number dayOfEra) {
-    constexpr auto per4Years = static_cast<Number>(kDaysPer4Years);
-    constexpr auto per100Years = static_cast<Number>(kDaysPer100Years);
-    constexpr auto perEraLessOne = static_cast<Number>(kDaysPerEra - 1);
-    constexpr auto perYear = static_cast<Number>(kDaysPerYear);
-    const Number yearOfEra =
-        (dayOfEra - dayOfEra / per4Years + dayOfEra / per100Years - dayOfEra / perEraLessOne) / perYear;
-    const Number dayOfYear = dayOfEra - (perYear * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const Number monthFromMarch = (5 * dayOfYear + 2) / 153;  // 0 = March .. 11 = February
-    const Number day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
-    const Number month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
-    const Number year = era * 400 + yearOfEra + (month <= kFebruary ? 1 : 0);
+// The date of day `dayOfEra` (0 .. 146096) of the 400-year era `era`, both
+// counted from 1 March of year 0.
+CalendarDate DateInEra(std::int64_t era, std::int64_t dayOfEra) {
+    const std::int64_t yearOfEra =
+        (dayOfEra - dayOfEra / kDaysPer4Years + dayOfEra / kDaysPer100Years - dayOfEra / (kDaysPerEra - 1)) /
+        kDaysPerYear;
+    const std::int64_t dayOfYear = dayOfEra - (kDaysPerYear * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const std::int64_t monthFromMarch = (5 * dayOfYear + 2) / 153;  // 0 = March .. 11 = February
+    const std::int64_t day = dayOfYear - (153 * monthFromMarch + 2) / 5 + 1;
+    const std::int64_t month = monthFromMarch < 10 ? monthFromMarch + 3 : monthFromMarch - 9;
+    const std::int64_t year = era * 400 + yearOfEra + (month <= kFebruary ? 1 : 0);
+    return {static_cast<std::int16_t>(day), static_cast<std::int16_t>(month), static_cast<std::int16_t>(year)};
+}
+
+// The same for the first 2^30 days from 1 March of year 0, in 32-bit
+// arithmetic whose divisions are multiplications (Neri and Schneider,
+// "Euclidean affine functions and their application to calendar
+// algorithms", 2022): centuries, then the year of the century and the day
+// of the year from one product, then month and day from another.
+inline constexpr std::uint32_t kFastDays = std::uint32_t{1} << 30;
+CalendarDate DateFromMarch0(std::uint32_t days) {
+    constexpr auto perEra = static_cast<std::uint32_t>(kDaysPerEra);
+    const std::uint32_t centuryTerm = 4 * days + 3;
+    const std::uint32_t century = centuryTerm / perEra;
+    const std::uint32_t dayOfCentury = centuryTerm % perEra / 4;
+    const std::uint64_t yearTerm = std::uint64_t{2939745} * (4 * dayOfCentury + 3);
+    const auto yearOfCentury = static_cast<std::uint32_t>(yearTerm >> 32);
+    const std::uint32_t dayOfYear = static_cast<std::uint32_t>(yearTerm) / 2939745 / 4;  // from 1 March
+    const std::uint32_t monthTerm = 2141 * dayOfYear + 197913;
+    const std::uint32_t monthFromMarch = monthTerm >> 16;  // 3 = March .. 14 = February
+    const std::uint32_t day = (monthTerm & 0xFFFF) / 2141 + 1;
+    const bool nextYear = dayOfYear >= 306;  // January or February
+    const std::uint32_t year = 100 * century + yearOfCentury + (nextYear ? 1 : 0);
+    const std::uint32_t month = nextYear ? monthFromMarch - 12 : monthFromMarch;
     return {static_cast<std::int16_t>(day), static_cast<std::int16_t>(month), static_cast<std::int16_t>(year)};
 }
 
 }  // namespace
 
-// Counted in 400-year eras from 1 March of year 0, so the date comes out of
-// a few divisions instead of a search: the same dates as counting years and
-// leap days from 1 January 1753, for every day a server holds and beyond.
-// Days from 1 March of year 0 on fit 32 unsigned bits, where the divisions
-// are cheapest; earlier days count eras below zero.
+// Counted from 1 March of year 0, so the date comes out of a few divisions
+// instead of a search: the same dates as counting years and leap days from
+// 1 January 1753, for every day a server holds and beyond (days before
+// year 0 and beyond 2^30 days after it in 400-year eras).
 CalendarDate DayNumberToDate(std::int32_t dayNumber) {
     const std::int64_t days = static_cast<std::int64_t>(dayNumber) + kDaysFromMarch0To1900;
-    if (days >= 0) {
-        const auto unsignedDays = static_cast<std::uint32_t>(days);
-        constexpr auto perEra = static_cast<std::uint32_t>(kDaysPerEra);
-        const std::uint32_t era = unsignedDays / perEra;
-        return DateInEra<std::uint32_t>(era, unsignedDays - era * perEra);
-    }
-    const std::int64_t era = (days - (kDaysPerEra - 1)) / kDaysPerEra;
-    return DateInEra<std::int64_t>(era, days - era * kDaysPerEra);
+    if (days >= 0 && days < kFastDays) return DateFromMarch0(static_cast<std::uint32_t>(days));
+    const std::int64_t era = (days >= 0 ? days : days - (kDaysPerEra - 1)) / kDaysPerEra;
+    return DateInEra(era, days - era * kDaysPerEra);
 }
 
 std::int32_t ServerDateTime::seconds() const {

@@ -308,6 +308,40 @@ TEST(DayNumberTest, EveryDayAgainstAWalkedCalendar) {
     }
 }
 
+// Every day number a 32-bit word holds comes out as counting 400-year eras
+// from 1 March of year 0 gives it (years kept to 16 bits): the ends, both
+// sides of where the 32-bit arithmetic stops, and a spread between.
+TEST(DayNumberTest, AnyDayNumberAsCountedInEras) {
+    auto byEras = [](std::int32_t dayNumber) {
+        const std::int64_t days = std::int64_t{dayNumber} + 693901;
+        const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+        const std::int64_t doe = days - era * 146097;
+        const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const std::int64_t mp = (5 * doy + 2) / 153;
+        const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+        const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+        const std::int64_t y = era * 400 + yoe + (m <= 2 ? 1 : 0);
+        return CalendarDate{static_cast<std::int16_t>(d), static_cast<std::int16_t>(m), static_cast<std::int16_t>(y)};
+    };
+    std::vector<std::int32_t> numbers;
+    constexpr std::int64_t kFirstSlow = (std::int64_t{1} << 30) - 693901;
+    for (std::int64_t n = -2000; n <= 2000; ++n) {
+        numbers.push_back(static_cast<std::int32_t>(kFirstSlow + n));
+        numbers.push_back(static_cast<std::int32_t>(-693901 + n));
+        numbers.push_back(static_cast<std::int32_t>(INT32_MAX - 2000 + n / 2));
+        numbers.push_back(static_cast<std::int32_t>(INT32_MIN + 2000 + n / 2));
+    }
+    for (std::int64_t n = INT32_MIN; n <= INT32_MAX; n += 104729) numbers.push_back(static_cast<std::int32_t>(n));
+    for (const std::int32_t n : numbers) {
+        const CalendarDate got = DayNumberToDate(n);
+        const CalendarDate want = byEras(n);
+        ASSERT_TRUE(got.day == want.day && got.month == want.month && got.year == want.year)
+            << "day number " << n << ": " << got.day << "/" << got.month << "/" << got.year << " instead of "
+            << want.day << "/" << want.month << "/" << want.year;
+    }
+}
+
 TEST_F(HostBridgeTest, DateTimeTextsInEachStyle) {
     const ServerDateTime afternoon{36163, 16328714, false};  // 5 Jan 1999 15:07:09.046
     const ServerDateTime halfPastMidnight{36163, 30, true};
