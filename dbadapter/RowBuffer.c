@@ -136,15 +136,29 @@ typedef DBINT (*LengthFn)(DBPROCESS*, int);
 typedef BYTE* (*AltDataFn)(DBPROCESS*, int, int);
 typedef DBINT (*AltLengthFn)(DBPROCESS*, int, int);
 
-/* One value of the row FreeTDS holds, copied into *value (data NULL for a
- * null value); 0 when memory is short. */
-static int CopyLiveValue(DBPROCESS* dbproc, STATUS type, int column, SavedValue* value) {
+/* FreeTDS's four value calls, found at the first use of any of them. */
+static DataFn g_nextData = NULL;
+static LengthFn g_nextLength = NULL;
+static AltDataFn g_nextAltData = NULL;
+static AltLengthFn g_nextAltLength = NULL;
+
+static void FindValueCalls(void) {
     NEXT_ENTRY(DataFn, dbdata);
     NEXT_ENTRY(LengthFn, dbdatlen);
     NEXT_ENTRY(AltDataFn, dbadata);
     NEXT_ENTRY(AltLengthFn, dbadlen);
-    const BYTE* data = type == REG_ROW ? next_dbdata(dbproc, column) : next_dbadata(dbproc, type, column);
-    const DBINT length = type == REG_ROW ? next_dbdatlen(dbproc, column) : next_dbadlen(dbproc, type, column);
+    g_nextLength = next_dbdatlen;
+    g_nextAltData = next_dbadata;
+    g_nextAltLength = next_dbadlen;
+    g_nextData = next_dbdata; /* last: the value calls pass straight through once it is set */
+}
+
+/* One value of the row FreeTDS holds, copied into *value (data NULL for a
+ * null value); 0 when memory is short. */
+static int CopyLiveValue(DBPROCESS* dbproc, STATUS type, int column, SavedValue* value) {
+    if (!g_nextData) FindValueCalls();
+    const BYTE* data = type == REG_ROW ? g_nextData(dbproc, column) : g_nextAltData(dbproc, type, column);
+    const DBINT length = type == REG_ROW ? g_nextLength(dbproc, column) : g_nextAltLength(dbproc, type, column);
     value->data = NULL;
     value->length = length > 0 ? length : 0;
     if (data == NULL) return 1;
@@ -306,36 +320,43 @@ static SavedValue* CopiedValue(DBPROCESS* dbproc, STATUS type, int column, int* 
     return &row->values[column - 1];
 }
 
+/* A value when the calls are still to be found or some connection reads a
+ * copy: the copy's when `dbproc` reads one, FreeTDS's otherwise. Kept apart
+ * from the value calls so that their pass-through needs no stack frame. */
+static __attribute__((noinline)) BYTE* SlowData(DBPROCESS* dbproc, STATUS type, int column) {
+    if (!g_nextData) FindValueCalls();
+    int copied = 0;
+    SavedValue* value = g_copyReaders == 0 ? NULL : CopiedValue(dbproc, type, column, &copied);
+    if (copied) return value ? value->data : NULL;
+    return type == REG_ROW ? g_nextData(dbproc, column) : g_nextAltData(dbproc, type, column);
+}
+
+static __attribute__((noinline)) DBINT SlowLength(DBPROCESS* dbproc, STATUS type, int column) {
+    if (!g_nextData) FindValueCalls();
+    int copied = 0;
+    SavedValue* value = g_copyReaders == 0 ? NULL : CopiedValue(dbproc, type, column, &copied);
+    if (copied) return value ? value->length : -1;
+    return type == REG_ROW ? g_nextLength(dbproc, column) : g_nextAltLength(dbproc, type, column);
+}
+
 KIVO_EXPORT BYTE* dbdata(DBPROCESS* dbproc, int column) {
-    NEXT_ENTRY(DataFn, dbdata);
-    if (g_copyReaders == 0) return next_dbdata(dbproc, column);
-    int copied;
-    SavedValue* value = CopiedValue(dbproc, REG_ROW, column, &copied);
-    return copied ? (value ? value->data : NULL) : next_dbdata(dbproc, column);
+    if (g_nextData && g_copyReaders == 0) return g_nextData(dbproc, column);
+    return SlowData(dbproc, REG_ROW, column);
 }
 
 KIVO_EXPORT DBINT dbdatlen(DBPROCESS* dbproc, int column) {
-    NEXT_ENTRY(LengthFn, dbdatlen);
-    if (g_copyReaders == 0) return next_dbdatlen(dbproc, column);
-    int copied;
-    SavedValue* value = CopiedValue(dbproc, REG_ROW, column, &copied);
-    return copied ? (value ? value->length : -1) : next_dbdatlen(dbproc, column);
+    if (g_nextData && g_copyReaders == 0) return g_nextLength(dbproc, column);
+    return SlowLength(dbproc, REG_ROW, column);
 }
 
 KIVO_EXPORT BYTE* dbadata(DBPROCESS* dbproc, int computeid, int column) {
-    NEXT_ENTRY(AltDataFn, dbadata);
-    if (g_copyReaders == 0) return next_dbadata(dbproc, computeid, column);
-    int copied;
-    SavedValue* value = CopiedValue(dbproc, computeid, column, &copied);
-    return copied ? (value ? value->data : NULL) : next_dbadata(dbproc, computeid, column);
+    if (g_nextData && g_copyReaders == 0) return g_nextAltData(dbproc, computeid, column);
+    return SlowData(dbproc, computeid, column);
 }
 
 KIVO_EXPORT DBINT dbadlen(DBPROCESS* dbproc, int computeid, int column) {
-    NEXT_ENTRY(AltLengthFn, dbadlen);
-    if (g_copyReaders == 0) return next_dbadlen(dbproc, computeid, column);
-    int copied;
-    SavedValue* value = CopiedValue(dbproc, computeid, column, &copied);
-    return copied ? (value ? value->length : -1) : next_dbadlen(dbproc, computeid, column);
+    if (g_nextData && g_copyReaders == 0) return g_nextAltLength(dbproc, computeid, column);
+    return SlowLength(dbproc, computeid, column);
 }
 
 /* ---- the row buffer ------------------------------------------------------------------ */

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <utility>
 
 namespace kivohost {
 
@@ -16,7 +15,10 @@ bool IsArrayKind(ValueKind kind) {
 }
 
 void SwapDoubleBytes(std::uint8_t* p) {
-    for (int i = 0; i < 4; ++i) std::swap(p[i], p[7 - i]);
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    word = __builtin_bswap64(word);
+    std::memcpy(p, &word, sizeof word);
 }
 
 std::size_t ArrayDataSize(ValueKind kind, std::size_t elementSize, std::size_t count, bool realIs10Bytes) {

@@ -78,7 +78,7 @@ void UnlockData(ArrayTarget& target) {
 
 // A locked block grows in place while its buffer has room; only a growth
 // that must move it unlocks it.
-bool ResizeData(ArrayTarget& target, std::size_t bytes) {
+[[gnu::noinline]] bool ResizeData(ArrayTarget& target, std::size_t bytes) {
     if (target.address != nullptr) {
         if (tb::SetHandleSize(target.data, bytes)) {
             target.capacity = bytes;
@@ -180,18 +180,29 @@ struct SourceValue {
 };
 constexpr SourceValue kFiller{SYBCHAR, &kFillerByte, 1};
 
-// Appends one element converted from `source`; room for the next 100 elements
-// is made whenever the data is full. False when the data cannot grow or the
-// element's text cannot be stored.
-// `realBlock` carries the host's real conversions (the caller's, reused).
-bool StoreArrayElement(PluginContext& context, ArrayTarget& target, const SourceValue& source, HostBlock& realBlock) {
+// The address of one more element at the end of the data; room for the
+// next 100 elements is made whenever the data is full. nullptr when the
+// data cannot grow.
+inline std::uint8_t* NextElement(ArrayTarget& target) {
     const auto size = static_cast<std::size_t>(target.elementSize);
     const auto used = static_cast<std::size_t>(target.bytesUsed);
-    if (used + size > target.capacity && !ResizeData(target, used + kGrowthElements * size)) return false;
-    std::uint8_t* element = target.address + used;
+    if (used + size > target.capacity && !ResizeData(target, used + kGrowthElements * size)) return nullptr;
     target.bytesUsed += target.elementSize;
-    if (ConvertServerValueChecked(context, static_cast<std::int16_t>(source.type), source.data, source.length,
-                                  target.hostType, element, target.elementSize) == Conversion::NoMemory)
+    return target.address + used;
+}
+
+// Appends one element converted from `source`; false when the data cannot
+// grow or the element's text cannot be stored. `direct`, when given, is the
+// conversion chosen for the source's column; `realBlock` carries the host's
+// real conversions (the caller's, reused).
+inline bool StoreArrayElement(PluginContext& context, ArrayTarget& target, const SourceValue& source,
+                              HostBlock& realBlock, DirectConversion direct = nullptr) {
+    std::uint8_t* element = NextElement(target);
+    if (element == nullptr) return false;
+    if (direct != nullptr)
+        direct(source.data, source.length, element, target.elementSize);
+    else if (ConvertServerValueChecked(context, static_cast<std::int16_t>(source.type), source.data, source.length,
+                                       target.hostType, element, target.elementSize) == Conversion::NoMemory)
         return false;
     if (target.hostReals) DoubleToRealElement(context, abi::GetDouble(element), element, realBlock);
     return true;
@@ -220,8 +231,12 @@ class RowLoop {
 public:
     RowLoop(PluginContext& context, DBPROCESS* dbproc, ArrayTargetList& targets, std::size_t count)
         : context_(context), db_(*context.db), dbproc_(dbproc), targets_(targets), count_(count) {
-        columnTypes_.reserve(count);
-        for (std::size_t c = 1; c <= count; ++c) columnTypes_.push_back(db_.dbcoltype(dbproc, static_cast<int>(c)));
+        columns_.reserve(count);
+        for (std::size_t c = 0; c < count; ++c) {
+            const int type = db_.dbcoltype(dbproc, static_cast<int>(c + 1));
+            const auto code = static_cast<std::int16_t>(type);
+            columns_.push_back({&targets[c], type, FixedValueLength(code), DirectConversionFor(code, targets[c].hostType)});
+        }
     }
 
     // Step 4.
@@ -249,11 +264,18 @@ public:
     std::int32_t rows() const { return rows_; }
 
 private:
+    // A regular row's values; the length of a fixed-length type's value
+    // follows from whether there is data (see FixedValueLength).
     bool storeRow() {
-        for (std::size_t c = 0; c < count_; ++c) {
-            const int column = static_cast<int>(c + 1);
-            const SourceValue source{columnTypes_[c], db_.dbdata(dbproc_, column), db_.dbdatlen(dbproc_, column)};
-            if (!StoreArrayElement(context_, targets_[c], source, realBlock_)) return false;
+        int column = 0;
+        for (const ColumnPlan& plan : columns_) {
+            ++column;
+            const BYTE* data = db_.dbdata(dbproc_, column);
+            const DBINT length = plan.fixedLength == 0 ? db_.dbdatlen(dbproc_, column)
+                                 : data != nullptr    ? plan.fixedLength
+                                                      : 0;
+            if (!StoreArrayElement(context_, *plan.target, {plan.type, data, length}, realBlock_, plan.direct))
+                return false;
         }
         ++rows_;
         return true;
@@ -284,7 +306,14 @@ private:
     DBPROCESS* dbproc_;
     ArrayTargetList& targets_;
     std::size_t count_;
-    std::vector<int> columnTypes_;
+    // What the loop needs of each regular column, decided once.
+    struct ColumnPlan {
+        ArrayTarget* target;
+        int type;
+        std::int32_t fixedLength;  // 0: the length is asked for
+        DirectConversion direct;   // nullptr: the general conversion
+    };
+    std::vector<ColumnPlan> columns_;
     std::int32_t rows_ = 0;
     HostBlock tickBlock_;  // the loop's own blocks for its row ticks and real conversions
     HostBlock realBlock_;

@@ -87,13 +87,11 @@ std::string SecondsAndMilliseconds(const ServerDateTime& value) {
 
 }  // namespace
 
-// Counted in 400-year eras from 1 March of year 0, so the date comes out of
-// a few divisions instead of a search: the same dates as counting years and
-// leap days from 1 January 1753, for every day a server holds and beyond.
-CalendarDate DayNumberToDate(std::int32_t dayNumber) {
-    const std::int64_t days = static_cast<std::int64_t>(dayNumber) + kDaysFromMarch0To1900;
-    const std::int64_t era = (days >= 0 ? days : days - (kDaysPerEra - 1)) / kDaysPerEra;
-    const std::int64_t dayOfEra = days - era * kDaysPerEra;  // 0 .. 146096
+namespace {
+
+// The date of day `dayOfEra` (0 .. 146096) of the 400-year era `era`, both
+// counted from 1 March of year 0.
+CalendarDate DateInEra(std::int64_t era, std::int64_t dayOfEra) {
     const std::int64_t yearOfEra =
         (dayOfEra - dayOfEra / kDaysPer4Years + dayOfEra / kDaysPer100Years - dayOfEra / (kDaysPerEra - 1)) /
         kDaysPerYear;
@@ -105,15 +103,45 @@ CalendarDate DayNumberToDate(std::int32_t dayNumber) {
     return {static_cast<std::int16_t>(day), static_cast<std::int16_t>(month), static_cast<std::int16_t>(year)};
 }
 
+// The same for the first 2^30 days from 1 March of year 0, in 32-bit
+// arithmetic whose divisions are multiplications (Neri and Schneider,
+// "Euclidean affine functions and their application to calendar
+// algorithms", 2022): centuries, then the year of the century and the day
+// of the year from one product, then month and day from another.
+inline constexpr std::uint32_t kFastDays = std::uint32_t{1} << 30;
+CalendarDate DateFromMarch0(std::uint32_t days) {
+    constexpr auto perEra = static_cast<std::uint32_t>(kDaysPerEra);
+    const std::uint32_t centuryTerm = 4 * days + 3;
+    const std::uint32_t century = centuryTerm / perEra;
+    const std::uint32_t dayOfCentury = centuryTerm % perEra / 4;
+    const std::uint64_t yearTerm = std::uint64_t{2939745} * (4 * dayOfCentury + 3);
+    const auto yearOfCentury = static_cast<std::uint32_t>(yearTerm >> 32);
+    const std::uint32_t dayOfYear = static_cast<std::uint32_t>(yearTerm) / 2939745 / 4;  // from 1 March
+    const std::uint32_t monthTerm = 2141 * dayOfYear + 197913;
+    const std::uint32_t monthFromMarch = monthTerm >> 16;  // 3 = March .. 14 = February
+    const std::uint32_t day = (monthTerm & 0xFFFF) / 2141 + 1;
+    const bool nextYear = dayOfYear >= 306;  // January or February
+    const std::uint32_t year = 100 * century + yearOfCentury + (nextYear ? 1 : 0);
+    const std::uint32_t month = nextYear ? monthFromMarch - 12 : monthFromMarch;
+    return {static_cast<std::int16_t>(day), static_cast<std::int16_t>(month), static_cast<std::int16_t>(year)};
+}
+
+}  // namespace
+
+// Counted from 1 March of year 0, so the date comes out of a few divisions
+// instead of a search: the same dates as counting years and leap days from
+// 1 January 1753, for every day a server holds and beyond (days before
+// year 0 and beyond 2^30 days after it in 400-year eras).
+CalendarDate DayNumberToDate(std::int32_t dayNumber) {
+    const std::int64_t days = static_cast<std::int64_t>(dayNumber) + kDaysFromMarch0To1900;
+    if (days >= 0 && days < kFastDays) return DateFromMarch0(static_cast<std::uint32_t>(days));
+    const std::int64_t era = (days >= 0 ? days : days - (kDaysPerEra - 1)) / kDaysPerEra;
+    return DateInEra(era, days - era * kDaysPerEra);
+}
+
 std::int32_t ServerDateTime::seconds() const {
     return shortForm ? static_cast<std::int32_t>(time) * kSecondsPerMinute
                      : static_cast<std::int32_t>(time / kTicksPerSecond);
-}
-
-ServerDateTime DecodeServerDateTime(const std::uint8_t* data, std::int32_t length) {
-    constexpr std::int32_t kShortLength = 4;
-    if (length == kShortLength) return {abi::GetU16(data), abi::GetU16(data + 2), true};
-    return {abi::Get32(data), abi::GetU32(data + 4), false};
 }
 
 std::string ServerDateTimeToText(const PluginContext& context, const ServerDateTime& value) {

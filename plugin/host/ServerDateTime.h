@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "kivo/HostAbi.h"
+
 namespace kivo {
 
 struct PluginContext;
@@ -29,7 +31,11 @@ struct ServerDateTime {
 
 // Decodes `length` bytes of server data: 4 bytes are the short form (uint16
 // day number, uint16 minutes), otherwise int32 day number, uint32 time.
-ServerDateTime DecodeServerDateTime(const std::uint8_t* data, std::int32_t length);
+inline ServerDateTime DecodeServerDateTime(const std::uint8_t* data, std::int32_t length) {
+    constexpr std::int32_t kShortLength = 4;
+    if (length == kShortLength) return {abi::GetU16(data), abi::GetU16(data + 2), true};
+    return {abi::Get32(data), abi::GetU32(data + 4), false};
+}
 
 // The value's text (at most 255 characters): style 0 the date as the host
 // formats it; styles 1 and 2 "Mon d yyyy" and the time, e.g. "Jan 5 1999

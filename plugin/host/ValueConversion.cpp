@@ -11,6 +11,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "plugin/core/PluginContext.h"
 #include "plugin/core/PluginMessage.h"
@@ -321,7 +322,80 @@ TextForm NullText(ServerClass valueClass, FieldType target) {
     return {};
 }
 
+// ---- conversions chosen per column ---------------------------------------------------
+
+template <ServerClass kClass, std::int16_t kServerType, FieldType kTarget>
+void NumberDirect(const std::uint8_t* data, std::int32_t length, std::uint8_t* payload, std::int16_t) {
+    const bool isNull = length <= 0 || data == nullptr;
+    if constexpr (kClass == ServerClass::DateTime && kTarget == FieldType::Date) {
+        if (!isNull) {  // the date alone
+            NumberForms forms;
+            forms.date = DayNumberToDate(DecodeServerDateTime(data, length).dayNumber);
+            WriteNumberPayload(kTarget, forms, payload);
+            return;
+        }
+    }
+    WriteNumberPayload(kTarget, isNull ? NumberForms{} : DecodeNumbers(kClass, kServerType, data, length), payload);
+}
+
+void CharactersAlphaDirect(const std::uint8_t* data, std::int32_t length, std::uint8_t* payload, std::int16_t space) {
+    if (length <= 0 || data == nullptr) {
+        PutAlpha(payload, NullText(ServerClass::Characters, FieldType::Alpha), space);
+        return;
+    }
+    PutCharactersAlpha(data, static_cast<std::size_t>(length), payload, space);
+}
+
+// The number targets of one server type, in the order of kNumberTargets.
+inline constexpr std::array kNumberTargets{FieldType::Real,    FieldType::Picture,     FieldType::Date,
+                                           FieldType::Boolean, FieldType::Integer,     FieldType::LongInteger,
+                                           FieldType::Time};
+using DirectRow = std::array<DirectConversion, kNumberTargets.size()>;
+
+template <ServerClass kClass, std::int16_t kServerType, std::size_t... kTargetIndex>
+constexpr DirectRow NumberDirectRow(std::index_sequence<kTargetIndex...>) {
+    return {&NumberDirect<kClass, kServerType, kNumberTargets[kTargetIndex]>...};
+}
+
+template <ServerClass kClass, std::int16_t kServerType>
+constexpr std::pair<std::int16_t, DirectRow> NumberDirects() {
+    return {kServerType, NumberDirectRow<kClass, kServerType>(std::make_index_sequence<kNumberTargets.size()>{})};
+}
+
+inline constexpr std::array kNumberDirects{
+    NumberDirects<ServerClass::Integer, SYBINT1>(),      NumberDirects<ServerClass::Integer, SYBBIT>(),
+    NumberDirects<ServerClass::Integer, SYBINT2>(),      NumberDirects<ServerClass::Integer, SYBINT4>(),
+    NumberDirects<ServerClass::Real, SYBREAL>(),         NumberDirects<ServerClass::Real, SYBFLT8>(),
+    NumberDirects<ServerClass::Money, SYBMONEY>(),       NumberDirects<ServerClass::Money, SYBMONEY4>(),
+    NumberDirects<ServerClass::DateTime, SYBDATETIME>(), NumberDirects<ServerClass::DateTime, SYBDATETIME4>(),
+};
+
 }  // namespace
+
+DirectConversion DirectConversionFor(std::int16_t serverType, std::int16_t hostType) {
+    const std::optional<ServerClass> valueClass = ClassOf(serverType);
+    if (!valueClass || !IsTarget(hostType)) return nullptr;
+    const auto target = static_cast<FieldType>(hostType);
+    if (*valueClass == ServerClass::Characters) return target == FieldType::Alpha ? &CharactersAlphaDirect : nullptr;
+    for (const auto& [code, row] : kNumberDirects) {
+        if (code != serverType) continue;
+        for (std::size_t t = 0; t < kNumberTargets.size(); ++t)
+            if (kNumberTargets[t] == target) return row[t];
+    }
+    return nullptr;
+}
+
+std::int32_t FixedValueLength(std::int16_t serverType) {
+    switch (serverType) {
+        case SYBINT1:
+        case SYBBIT: return 1;
+        case SYBINT2: return 2;
+        case SYBINT4:
+        case SYBREAL: return 4;
+        case SYBFLT8: return 8;
+        default: return 0;
+    }
+}
 
 Conversion ConvertServerValueChecked(PluginContext& context, std::int16_t serverType, const std::uint8_t* data,
                                      std::int32_t length, std::int16_t hostType, std::uint8_t* payload,

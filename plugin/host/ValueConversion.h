@@ -31,4 +31,20 @@ enum class Conversion : std::uint8_t { Written, NotWritten, NoMemory };
 Conversion ConvertServerValueChecked(PluginContext& context, std::int16_t serverType, const std::uint8_t* data,
                         std::int32_t length, std::int16_t hostType, std::uint8_t* payload, std::int16_t space);
 
+// A conversion chosen once for a column of one server type and one host
+// type, for the pairs that never show an alert nor make a text: a number,
+// date or time into a number, date, time, boolean or picture target, and
+// characters into an alpha target. It writes what ConvertServerValue writes.
+using DirectConversion = void (*)(const std::uint8_t* data, std::int32_t length, std::uint8_t* payload,
+                                  std::int16_t space);
+// nullptr for any other pair (ConvertServerValueChecked then).
+DirectConversion DirectConversionFor(std::int16_t serverType, std::int16_t hostType);
+
+// The length every non-null value of `serverType` has, when the type says it
+// and the conversion reads no more of a value than whether it is null
+// (integers and reals); 0 otherwise. For such a type the length of a value
+// is this length when DB-Library hands over data, and 0 (null) when it
+// hands over none.
+std::int32_t FixedValueLength(std::int16_t serverType);
+
 }  // namespace kivo

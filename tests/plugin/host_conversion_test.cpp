@@ -141,6 +141,44 @@ TEST_P(ConversionTest, PayloadForTheHostType) {
     EXPECT_EQ(Bytes(payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(c.expected.size())), c.expected)
         << c.what;
     EXPECT_FALSE(AlertShown(1007) || AlertShown(1016)) << c.what << ": no alert expected";
+    // The conversion a column may choose once writes the very same bytes.
+    if (const DirectConversion direct = DirectConversionFor(static_cast<std::int16_t>(c.serverType), c.hostType)) {
+        Bytes directPayload(300, 0xEE);
+        direct(c.data.empty() ? nullptr : c.data.data(), static_cast<std::int32_t>(c.data.size()), directPayload.data(),
+               c.space);
+        EXPECT_EQ(directPayload, payload) << c.what << ": chosen per column";
+    }
+}
+
+// Which pairs a column may convert directly: none that shows an alert or
+// makes a text.
+TEST(DirectConversionTest, OfferedForNumbersAndAlphaCharactersOnly) {
+    const struct {
+        int serverType;
+        std::int16_t hostType;
+        bool offered;
+    } cases[] = {{SYBINT4, kLong, true},     {SYBINT2, kInt, true},      {SYBFLT8, kReal, true},
+                 {SYBREAL, kBool, true},     {SYBDATETIME, kDate, true}, {SYBDATETIME4, kTime, true},
+                 {SYBMONEY, kReal, true},    {SYBINT1, kPicture, true},  {SYBCHAR, kAlpha, true},
+                 {SYBVARCHAR, kAlpha, true}, {SYBCHAR, kLong, false},    {SYBINT4, kAlpha, false},
+                 {SYBINT4, kText, false},    {SYBVARCHAR, kText, false}, {SYBBINARY, kAlpha, false},
+                 {SYBBINARY, kLong, false},  {SYBINT4, kSub, false},     {SYBINT4, 5, false},
+                 {SYBTEXT, kAlpha, false},   {-1, kLong, false},         {SYBINT4, -1, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(DirectConversionFor(static_cast<std::int16_t>(c.serverType), c.hostType) != nullptr, c.offered)
+            << "server type " << c.serverType << ", host type " << c.hostType;
+}
+
+// Integers and reals alone have a length fixed by their type.
+TEST(DirectConversionTest, FixedLengthsOfIntegersAndReals) {
+    const struct {
+        int serverType;
+        std::int32_t length;
+    } cases[] = {{SYBINT1, 1},     {SYBBIT, 1},   {SYBINT2, 2},      {SYBINT4, 4},         {SYBREAL, 4},
+                 {SYBFLT8, 8},     {SYBMONEY, 0}, {SYBMONEY4, 0},    {SYBDATETIME, 0},     {SYBDATETIME4, 0},
+                 {SYBCHAR, 0},     {SYBBINARY, 0}, {SYBVARCHAR, 0}, {SYBTEXT, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FixedValueLength(static_cast<std::int16_t>(c.serverType)), c.length) << "server type " << c.serverType;
 }
 
 INSTANTIATE_TEST_SUITE_P(ServerToHost, ConversionTest, ::testing::ValuesIn(kCases),
@@ -237,6 +275,70 @@ TEST(DayNumberTest, GregorianDates) {
         EXPECT_EQ(date.day, c.d) << "day number " << c.days;
         EXPECT_EQ(date.month, c.m) << "day number " << c.days;
         EXPECT_EQ(date.year, c.y) << "day number " << c.days;
+    }
+}
+
+// Every day from before year 0 to past the year 11000 against a calendar
+// walked one day at a time from 1 January 1900 (day 0) either way.
+TEST(DayNumberTest, EveryDayAgainstAWalkedCalendar) {
+    auto leap = [](int y) { return y % 4 == 0 && (y % 100 != 0 || y % 400 == 0); };
+    auto monthDays = [&](int m, int y) {
+        constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        return m == 2 && leap(y) ? 29 : kDays[m - 1];
+    };
+    auto expectDate = [](std::int32_t n, int d, int m, int y) {
+        const CalendarDate date = DayNumberToDate(n);
+        return date.day == d && date.month == m && date.year == y;
+    };
+    int d = 1, m = 1, y = 1900;
+    for (std::int32_t n = 0; n <= 3'500'000; ++n) {
+        ASSERT_TRUE(expectDate(n, d, m, y)) << "day number " << n << " is " << d << "/" << m << "/" << y;
+        if (++d > monthDays(m, y)) {
+            d = 1;
+            if (++m > 12) m = 1, ++y;
+        }
+    }
+    d = 1, m = 1, y = 1900;
+    for (std::int32_t n = 0; n >= -800'000; --n) {
+        ASSERT_TRUE(expectDate(n, d, m, y)) << "day number " << n << " is " << d << "/" << m << "/" << y;
+        if (--d < 1) {
+            if (--m < 1) m = 12, --y;
+            d = monthDays(m, y);
+        }
+    }
+}
+
+// Every day number a 32-bit word holds comes out as counting 400-year eras
+// from 1 March of year 0 gives it (years kept to 16 bits): the ends, both
+// sides of where the 32-bit arithmetic stops, and a spread between.
+TEST(DayNumberTest, AnyDayNumberAsCountedInEras) {
+    auto byEras = [](std::int32_t dayNumber) {
+        const std::int64_t days = std::int64_t{dayNumber} + 693901;
+        const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+        const std::int64_t doe = days - era * 146097;
+        const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+        const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+        const std::int64_t mp = (5 * doy + 2) / 153;
+        const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+        const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+        const std::int64_t y = era * 400 + yoe + (m <= 2 ? 1 : 0);
+        return CalendarDate{static_cast<std::int16_t>(d), static_cast<std::int16_t>(m), static_cast<std::int16_t>(y)};
+    };
+    std::vector<std::int32_t> numbers;
+    constexpr std::int64_t kFirstSlow = (std::int64_t{1} << 30) - 693901;
+    for (std::int64_t n = -2000; n <= 2000; ++n) {
+        numbers.push_back(static_cast<std::int32_t>(kFirstSlow + n));
+        numbers.push_back(static_cast<std::int32_t>(-693901 + n));
+        numbers.push_back(static_cast<std::int32_t>(INT32_MAX - 2000 + n / 2));
+        numbers.push_back(static_cast<std::int32_t>(INT32_MIN + 2000 + n / 2));
+    }
+    for (std::int64_t n = INT32_MIN; n <= INT32_MAX; n += 104729) numbers.push_back(static_cast<std::int32_t>(n));
+    for (const std::int32_t n : numbers) {
+        const CalendarDate got = DayNumberToDate(n);
+        const CalendarDate want = byEras(n);
+        ASSERT_TRUE(got.day == want.day && got.month == want.month && got.year == want.year)
+            << "day number " << n << ": " << got.day << "/" << got.month << "/" << got.year << " instead of "
+            << want.day << "/" << want.month << "/" << want.year;
     }
 }
 

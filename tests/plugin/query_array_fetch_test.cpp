@@ -175,6 +175,18 @@ TEST_F(ArrayFetchTest, RefusedArrayShows1012AndTheOthersAreWritten) {
     EXPECT_EQ(LongElements(Variable("a2")), (std::vector<std::int32_t>{9})) << "the other array is written";
 }
 
+// An integer column's value is null exactly when DB-Library hands over no
+// data, so its length is never asked for; a character column's is.
+TEST_F(ArrayFetchTest, NullIntegersAreZeroWithoutAskingTheirLength) {
+    double_->setResult("dbnumcols", 3);  // column 3 holds no data: null
+    host.variables["a3"] = ArrayValue(ValueKind::LongArray, 0, std::vector<std::uint8_t>(4, 0));
+    Rows(3);
+    ASSERT_EQ(Select("select a, b, c from t", {"a1", "a2", "a3"}), 3);
+    EXPECT_EQ(LongElements(Variable("a1")), (std::vector<std::int32_t>{5, 5, 5}));
+    EXPECT_EQ(LongElements(Variable("a3")), (std::vector<std::int32_t>{0, 0, 0}));
+    EXPECT_EQ(CallCount("dbdatlen"), 0);
+}
+
 TEST_F(ArrayFetchTest, StringAndBooleanArraysKeepTheirLayouts) {
     double_->setResult("dbnumcols", 2);
     double_->setResult("dbcoltype", SYBCHAR);
@@ -195,6 +207,7 @@ TEST_F(ArrayFetchTest, StringAndBooleanArraysKeepTheirLayouts) {
     EXPECT_EQ(bits[0], 0xFE) << "elements 1..7 set, element 0 clear";
     EXPECT_EQ(bits[1], 0x03) << "elements 8 and 9";
     EXPECT_EQ(ArrayCount(Variable("b")), 9);
+    EXPECT_EQ(CallCount("dbdatlen"), 18) << "a character value's length is asked for";
 }
 
 TEST_F(ArrayFetchTest, ListedNamesAndRowLimitOfCommand90) {

@@ -36,7 +36,9 @@ struct OpenResFileRec {
 struct ResourceChain {
     std::mutex mutex;
     std::vector<OpenResFileRec> files;  // most recently opened first
-    std::atomic<RefNum> current{kNoResFile};  // written under the mutex, read without it
+    // Written under the mutex, read without it (and without the chain, so
+    // that reading it costs a load: every host call reads it twice).
+    static inline std::atomic<RefNum> current{kNoResFile};
     RefNum nextRef = 1;
 };
 
@@ -188,7 +190,7 @@ void CloseResFile(RefNum ref) {
     SetResError(err);
 }
 
-RefNum CurResFile() { return TheChain().current.load(); }
+RefNum CurResFile() { return ResourceChain::current.load(); }
 
 void UseResFile(RefNum ref) {
     ResourceChain& chain = TheChain();
