@@ -214,7 +214,7 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
     if (kind == ResultKind::Text) slot.text = textResult.data();
 
     host.plugin->Call(selector, frame.params.data(), &slot);
-    host.data->CommitRecords();  // the records the command saved are written
+    if (host.data.IsOpen()) host.data->CommitRecords();  // the records the command saved are written
 
     int results = 0;
     const bool pushResult = anySelector || kind != ResultKind::None;

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "HostData.h"
+#include "HostDataSlot.h"
 #include "Methods.h"
 #include "Options.h"
 #include "Plugin.h"
@@ -20,7 +20,7 @@ namespace kivohost {
 
 struct Host {
     Options options;
-    std::unique_ptr<HostData> data;
+    HostDataSlot data;
     std::unique_ptr<Variables> variables;
     Methods methods;
     std::unique_ptr<Processes> processes;

@@ -105,8 +105,7 @@ int Run(int argc, char** argv) {
     tb::SetDefaultFolder(std::filesystem::current_path(ec).string());
 
     std::string error;
-    host.data = HostData::Open(host.options.db, error);
-    if (!host.data) {
+    if (!host.data.Open(host.options.db, error)) {
         std::fprintf(stderr, "kivohost: cannot open the host database: %s\n", error.c_str());
         return kExitScriptError;
     }
