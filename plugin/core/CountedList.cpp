@@ -46,6 +46,8 @@ tb::Handle NewCountedList(std::size_t elementSize) {
 
 int CountedListCount(tb::Handle list) { return ReadHeader(list).count; }
 
+int CountedListCount(const tb::HandleLock& lock) { return ReadHeader(lock).count; }
+
 std::size_t CountedListElementSize(tb::Handle list) { return ReadHeader(list).elementSize; }
 
 bool AppendCountedListElement(tb::Handle list, const void* element) {

@@ -17,6 +17,8 @@ tb::Handle NewCountedList(std::size_t elementSize);
 
 // 0 for a null or stale handle.
 int CountedListCount(tb::Handle list);
+// The count of a list the caller has locked.
+int CountedListCount(const tb::HandleLock& lock);
 std::size_t CountedListElementSize(tb::Handle list);
 
 // Appends a copy of `element`; false (nothing appended) when the block cannot grow.
