@@ -36,6 +36,10 @@ bool ClearCountedList(tb::Handle list, std::size_t elementSize);
 bool ReadCountedListElement(tb::Handle list, int index, void* element);
 bool WriteCountedListElement(tb::Handle list, int index, const void* element);
 
+// The address of element `index` (from 0) of a list the caller has locked;
+// null when out of range.
+const std::uint8_t* CountedListElement(const tb::HandleLock& lock, int index);
+
 // The index of the first element whose 4-byte field at `keyOffset` holds
 // `key`, copied into `element`; -1 when none matches. The list is locked once
 // for the whole search.
