@@ -72,6 +72,19 @@ for _, c in ipairs(prefixed) do
 end
 if P.getVariable("missing", V1, true) == 0 then error("HostGetPrefixedVariable of an unknown name must fail") end
 
+-- A name that begins with a prefix's first character only is a plain name.
+host.var("<half", "longint")
+host.set("<half", 8)
+P.eq(P.getVariable("<half", V1), 0, "HostGetVariable of <half")
+P.eq(P.i32(V1, hv.Payload), 8, "<half is its own variable")
+P.eq(host.kind("<>half"), 5, "and no prefixed one")
+P.clear(V2)
+P.put(V2, hv.Kind, 1, 9)
+P.put(V2, hv.Payload, 4, 9)
+P.eq(P.setVariable("<half", V2), 0, "HostSetVariable of <half")
+P.eq(host.get("<half"), 9, "<half is updated")
+P.eq(host.kind("<>half"), 5, "still no prefixed one")
+
 P.clear(V2)
 P.put(V2, hv.Kind, 1, 9)
 P.put(V2, hv.Payload, 4, 41)
