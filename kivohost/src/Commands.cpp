@@ -210,10 +210,14 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
     std::memset(&slot, kSentinel, sizeof slot);
     std::array<std::uint8_t, kStr255Size> stringResult;
     std::array<std::uint8_t, abi::kTextBlockSize> textResult;
-    stringResult.fill(kSentinel);
-    textResult.fill(kSentinel);
-    if (kind == ResultKind::String) slot.string = stringResult.data();
-    if (kind == ResultKind::Text) slot.text = textResult.data();
+    if (kind == ResultKind::String) {
+        stringResult.fill(kSentinel);
+        slot.string = stringResult.data();
+    }
+    if (kind == ResultKind::Text) {
+        textResult.fill(kSentinel);
+        slot.text = textResult.data();
+    }
 
     host.plugin->Call(selector, frame.params.data(), &slot);
     host.data->CommitRecords();  // the records the command saved are written
