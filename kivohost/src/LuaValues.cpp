@@ -26,8 +26,9 @@ std::string HandleBytes(tb::Handle h, std::size_t limit) {
 }
 
 // Text of ASCII characters only reads the same in UTF-8 and Mac OS Roman.
+constexpr unsigned char kFirstNonAscii = 0x80;
 bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < kFirstNonAscii; });
 }
 
 std::string_view StringView(lua_State* L, int index) {

@@ -68,13 +68,15 @@ public:
 
 private:
     // Names are looked up as views, without building a string; they are short,
-    // so a byte-at-a-time hash (FNV-1a) is cheaper than the library's.
+    // so a byte-at-a-time hash (64-bit FNV-1a) is cheaper than the library's.
     struct NameHash {
         using is_transparent = void;
+        static constexpr std::uint64_t kOffsetBasis = 14695981039346656037ULL;
+        static constexpr std::uint64_t kPrime = 1099511628211ULL;
         std::size_t operator()(std::string_view name) const {
-            std::size_t hash = 14695981039346656037ULL;
-            for (const char c : name) hash = (hash ^ static_cast<std::uint8_t>(c)) * 1099511628211ULL;
-            return hash;
+            std::uint64_t hash = kOffsetBasis;
+            for (const char c : name) hash = (hash ^ static_cast<std::uint8_t>(c)) * kPrime;
+            return static_cast<std::size_t>(hash);
         }
     };
     Variable* FindCanonical(std::string_view canonicalName);

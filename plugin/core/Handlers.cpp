@@ -191,7 +191,8 @@ static_assert(EverySelectorAccountedFor(), "each selector needs a handler row, a
 // dispatch finds one without a search.
 constexpr auto kHandlerBySelector = [] {
     std::array<CommandHandler, kLastSelector - kFirstSelector + 1> bySelector{};
-    for (const HandlerRow& row : kHandlers) bySelector[static_cast<std::size_t>(row.selector - kFirstSelector)] = row.handler;
+    for (const HandlerRow& row : kHandlers)
+        bySelector[static_cast<std::size_t>(row.selector - kFirstSelector)] = row.handler;
     return bySelector;
 }();
 

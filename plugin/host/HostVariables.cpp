@@ -19,8 +19,8 @@ using abi::ValueKind;
 
 inline constexpr std::string_view kOkVariable = "OK";
 
-// Whether `name` begins with `prefix`; the first characters are compared
-// before the rest, since most names begin with no prefix.
+// Whether `name` begins with `prefix` (an empty prefix begins every name); the
+// first characters are compared before the rest, since most names have no prefix.
 bool StartsWith(std::string_view name, std::string_view prefix) {
     if (prefix.empty()) return true;
     return name.size() >= prefix.size() && name.front() == prefix.front() &&
