@@ -31,9 +31,10 @@ namespace {
 constexpr std::uint8_t kSentinel = 0xA5;
 constexpr std::size_t kStr255Size = 256;
 
-// The storage one argument pointer designates (large enough for every shape).
+// The storage one argument pointer designates (large enough for every shape),
+// zero-filled when an argument takes it.
 struct ArgStorage {
-    std::array<std::uint8_t, abi::kHostValueSize> bytes{};
+    std::array<std::uint8_t, abi::kHostValueSize> bytes;
     ArgShape shape = ArgShape::Long;
     bool returned = false;         // an out argument given back to the script
     tb::OwnedHandle text;          // the handle a T argument was given
@@ -47,7 +48,7 @@ struct CallFrame {
     std::array<void*, Plugin::kArgSlots> params{};
     std::array<ArgStorage, kInlineArgs> inlineArgs;
     std::vector<std::unique_ptr<ArgStorage>> moreArgs;
-    std::array<ArgStorage*, Plugin::kArgSlots> args{};  // in order, args[0 .. count)
+    std::array<ArgStorage*, Plugin::kArgSlots> args;  // in order, args[0 .. count)
     int count = 0;  // arguments with storage
     int used = 0;   // argument slots filled
 
@@ -56,6 +57,7 @@ struct CallFrame {
         ArgStorage* storage = count < kInlineArgs ? &inlineArgs[static_cast<std::size_t>(count)]
                                                   : moreArgs.emplace_back(std::make_unique<ArgStorage>()).get();
         args[static_cast<std::size_t>(count++)] = storage;
+        storage->bytes.fill(0);
         storage->shape = shape;
         params[static_cast<std::size_t>(used++)] = storage->bytes.data();
         return *storage;
@@ -208,10 +210,14 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
     std::memset(&slot, kSentinel, sizeof slot);
     std::array<std::uint8_t, kStr255Size> stringResult;
     std::array<std::uint8_t, abi::kTextBlockSize> textResult;
-    stringResult.fill(kSentinel);
-    textResult.fill(kSentinel);
-    if (kind == ResultKind::String) slot.string = stringResult.data();
-    if (kind == ResultKind::Text) slot.text = textResult.data();
+    if (kind == ResultKind::String) {
+        stringResult.fill(kSentinel);
+        slot.string = stringResult.data();
+    }
+    if (kind == ResultKind::Text) {
+        textResult.fill(kSentinel);
+        slot.text = textResult.data();
+    }
 
     host.plugin->Call(selector, frame.params.data(), &slot);
     if (host.data.IsOpen()) host.data->CommitRecords();  // the records the command saved are written

@@ -274,8 +274,7 @@ std::int16_t SetVariable(Host& host, std::uint8_t* block, bool prefixed) {
     const auto* in = static_cast<const std::uint8_t*>(tb::AddressFromRef(abi::GetU32(block + hb::Pointer)));
     const std::string_view name = BlockName(block);
     if (in == nullptr || name.empty() || !IsVariableKind(KindOf(in))) return kFailed;
-    ValueRecord record;
-    std::memcpy(record.data(), in, abi::kHostValueSize);
+    const RecordBytes record(in, abi::kHostValueSize);
     host.variables->Store(prefixed ? host.variables->PrefixedStoreName(name) : name, record);
     return kOk;
 }

@@ -22,14 +22,18 @@ Variables::~Variables() {
 
 void Variables::SetPrefixes(const std::vector<std::string>& prefixes) {
     prefixes_.clear();
-    for (const auto& p : prefixes)
-        if (!p.empty()) prefixes_.push_back(p);
+    prefixStarts_.fill(false);
+    for (const auto& p : prefixes) {
+        if (p.empty()) continue;
+        prefixes_.push_back(p);
+        prefixStarts_[static_cast<std::uint8_t>(p.front())] = true;
+    }
 }
 
 std::string Variables::Canonical(std::string_view hostName) const {
-    for (const auto& p : prefixes_)
-        if (hostName.substr(0, p.size()) == p) return prefixes_.front() + std::string(hostName.substr(p.size()));
-    return std::string(hostName);
+    const std::string* prefix = PrefixOf(hostName);
+    if (prefix == nullptr) return std::string(hostName);
+    return prefixes_.front() + std::string(hostName.substr(prefix->size()));
 }
 
 Variable* Variables::FindCanonical(std::string_view canonicalName) {
@@ -37,10 +41,10 @@ Variable* Variables::FindCanonical(std::string_view canonicalName) {
     return it == variables_.end() ? nullptr : &it->second;
 }
 
-bool Variables::HasPrefix(std::string_view hostName) const {
+const std::string* Variables::PrefixOf(std::string_view hostName) const {
     for (const auto& p : prefixes_)
-        if (hostName.substr(0, p.size()) == p) return true;
-    return false;
+        if (hostName.substr(0, p.size()) == p) return &p;
+    return nullptr;
 }
 
 Variable* Variables::Find(std::string_view hostName) {
@@ -84,9 +88,9 @@ std::vector<tb::Handle> Variables::HandlesOf(const ValueRecord& record) const {
     return handles;
 }
 
-void Variables::Replace(Variable& variable, const ValueRecord& record) {
+void Variables::Replace(Variable& variable, RecordBytes record) {
     std::vector<tb::Handle> before = HandlesOf(variable.record);
-    variable.record = record;
+    std::memmove(variable.record.data(), record.data(), record.size());
     std::uint8_t* r = variable.record.data();
     if (KindOf(r) == ValueKind::String) {
         int max = std::clamp<int>(abi::Get16(r + hv::StringMax), 1, 255);
@@ -103,7 +107,7 @@ void Variables::Replace(Variable& variable, const ValueRecord& record) {
         if (std::find(after.begin(), after.end(), h) == after.end()) tb::DisposeHandle(h);
 }
 
-Variable& Variables::Store(std::string_view hostName, const ValueRecord& record) {
+Variable& Variables::Store(std::string_view hostName, RecordBytes record) {
     std::string canonical;  // built only for a prefixed name
     std::string_view name = hostName;
     if (HasPrefix(hostName)) name = canonical = Canonical(hostName);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -19,6 +20,8 @@
 namespace kivohost {
 
 using ValueRecord = std::array<std::uint8_t, kivo::abi::kHostValueSize>;
+// A value record's bytes wherever they lie (a ValueRecord, or the plug-in's HostValue).
+using RecordBytes = std::span<const std::uint8_t, kivo::abi::kHostValueSize>;
 
 inline ValueKind KindOf(const std::uint8_t* record) { return static_cast<ValueKind>(static_cast<std::int8_t>(record[0])); }
 inline void SetKind(std::uint8_t* record, ValueKind kind) { record[0] = static_cast<std::uint8_t>(kind); }
@@ -50,9 +53,10 @@ public:
     std::string PrefixedStoreName(std::string_view bareName);
 
     // Stores a value record as the plug-in's HostSetVariable does (creating the
-    // variable when it is missing); handles no longer used are disposed.
-    Variable& Store(std::string_view hostName, const ValueRecord& record);
-    void Replace(Variable& variable, const ValueRecord& record);
+    // variable when it is missing); handles no longer used are disposed. The
+    // record may be the variable's own.
+    Variable& Store(std::string_view hostName, RecordBytes record);
+    void Replace(Variable& variable, RecordBytes record);
 
     // A fresh variable or array of `kind` (0 elements); `size` is a string's
     // maximum length or a string array's element size. Replaces an existing one.
@@ -63,17 +67,30 @@ public:
     static tb::Handle ArrayHandle(const Variable& v) { return kivo::abi::GetU32(v.record.data() + kivo::abi::hv::ArrayHandle); }
 
 private:
-    // Names are looked up as views, without building a string.
+    // Names are looked up as views, without building a string; they are short,
+    // so a byte-at-a-time hash (64-bit FNV-1a) is cheaper than the library's.
     struct NameHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
+        static constexpr std::uint64_t kOffsetBasis = 14695981039346656037ULL;
+        static constexpr std::uint64_t kPrime = 1099511628211ULL;
+        std::size_t operator()(std::string_view name) const {
+            std::uint64_t hash = kOffsetBasis;
+            for (const char c : name) hash = (hash ^ static_cast<std::uint8_t>(c)) * kPrime;
+            return static_cast<std::size_t>(hash);
+        }
     };
     Variable* FindCanonical(std::string_view canonicalName);
-    // Whether the name begins with one of the interprocess prefixes.
-    bool HasPrefix(std::string_view hostName) const;
+    // Whether the name begins with one of the interprocess prefixes (most
+    // names are told apart by their first character alone).
+    bool HasPrefix(std::string_view hostName) const {
+        return !hostName.empty() && prefixStarts_[static_cast<std::uint8_t>(hostName.front())] &&
+               PrefixOf(hostName) != nullptr;
+    }
+    const std::string* PrefixOf(std::string_view hostName) const;
     std::vector<tb::Handle> HandlesOf(const ValueRecord& record) const;
     std::unordered_map<std::string, Variable, NameHash, std::equal_to<>> variables_;
     std::vector<std::string> prefixes_;
+    std::array<bool, 256> prefixStarts_{};  // the first characters of the prefixes
     bool realIs10Bytes_;
 };
 

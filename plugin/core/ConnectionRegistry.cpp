@@ -89,9 +89,10 @@ std::int16_t ConnectionStatus(const PluginContext& context, tb::Handle connectio
 
 tb::Handle FindConnectionByDbproc(const PluginContext& context, DBPROCESS* dbproc) {
     if (dbproc == nullptr) return tb::kNullHandle;
-    const int count = CountedListCount(context.connectionRegistry);
+    const tb::HandleLock registry(context.connectionRegistry);  // once for the whole search
+    const int count = CountedListCount(registry);
     for (int i = 0; i < count; ++i) {
-        const tb::Handle connection = ReadEntry(context.connectionRegistry, i).connection;
+        const tb::Handle connection = abi::GetU32(CountedListElement(registry, i) + kEntryConnection);
         if (RecordDbproc(connection) == dbproc) return connection;
     }
     return tb::kNullHandle;

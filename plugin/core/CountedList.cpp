@@ -46,6 +46,8 @@ tb::Handle NewCountedList(std::size_t elementSize) {
 
 int CountedListCount(tb::Handle list) { return ReadHeader(list).count; }
 
+int CountedListCount(const tb::HandleLock& lock) { return ReadHeader(lock).count; }
+
 std::size_t CountedListElementSize(tb::Handle list) { return ReadHeader(list).elementSize; }
 
 bool AppendCountedListElement(tb::Handle list, const void* element) {
@@ -77,6 +79,7 @@ bool ClearCountedList(tb::Handle list, std::size_t elementSize) {
         const tb::HandleLock lock(list);
         const Header header = ReadHeader(lock);
         if (lock.data() == nullptr || header.elementSize != elementSize) return false;
+        if (header.count == 0 && lock.sizeWhenLocked() == kCountedListHeader) return true;  // empty already
         abi::Put16(lock.data() + kCountOffset, 0);
     }
     tb::SetHandleSize(list, kCountedListHeader);  // shrinking cannot fail
@@ -97,6 +100,11 @@ bool WriteCountedListElement(tb::Handle list, int index, const void* element) {
     if (!InRange(header, index)) return false;
     tb::BlockMove(element, lock.data() + ElementOffset(header, index), header.elementSize);
     return true;
+}
+
+const std::uint8_t* CountedListElement(const tb::HandleLock& lock, int index) {
+    const Header header = ReadHeader(lock);
+    return InRange(header, index) ? lock.data() + ElementOffset(header, index) : nullptr;
 }
 
 int FindCountedListElement(tb::Handle list, std::size_t keyOffset, std::uint32_t key, void* element) {

@@ -17,6 +17,8 @@ tb::Handle NewCountedList(std::size_t elementSize);
 
 // 0 for a null or stale handle.
 int CountedListCount(tb::Handle list);
+// The count of a list the caller has locked.
+int CountedListCount(const tb::HandleLock& lock);
 std::size_t CountedListElementSize(tb::Handle list);
 
 // Appends a copy of `element`; false (nothing appended) when the block cannot grow.
@@ -33,6 +35,10 @@ bool ClearCountedList(tb::Handle list, std::size_t elementSize);
 // Copies element `index` out of or into the list; false when out of range.
 bool ReadCountedListElement(tb::Handle list, int index, void* element);
 bool WriteCountedListElement(tb::Handle list, int index, const void* element);
+
+// The address of element `index` (from 0) of a list the caller has locked;
+// null when out of range.
+const std::uint8_t* CountedListElement(const tb::HandleLock& lock, int index);
 
 // The index of the first element whose 4-byte field at `keyOffset` holds
 // `key`, copied into `element`; -1 when none matches. The list is locked once

@@ -187,12 +187,20 @@ constexpr bool EverySelectorAccountedFor() {
 }
 static_assert(EverySelectorAccountedFor(), "each selector needs a handler row, an unbuilt entry, or an empty row");
 
+// The handlers indexed by selector (null where a selector has none), so that
+// dispatch finds one without a search.
+constexpr auto kHandlerBySelector = [] {
+    std::array<CommandHandler, kLastSelector - kFirstSelector + 1> bySelector{};
+    for (const HandlerRow& row : kHandlers)
+        bySelector[static_cast<std::size_t>(row.selector - kFirstSelector)] = row.handler;
+    return bySelector;
+}();
+
 }  // namespace
 
 CommandHandler FindHandler(int selector) {
-    const auto row = std::lower_bound(kHandlers.begin(), kHandlers.end(), selector,
-                                      [](const HandlerRow& r, int s) { return r.selector < s; });
-    return row != kHandlers.end() && row->selector == selector ? row->handler : nullptr;
+    if (selector < kFirstSelector || selector > kLastSelector) return nullptr;
+    return kHandlerBySelector[static_cast<std::size_t>(selector - kFirstSelector)];
 }
 
 bool IsUnbuiltCommand(int selector) { return IsListedUnbuilt(selector); }

@@ -155,7 +155,7 @@ void TransferBoundRow(PluginContext& context, DBPROCESS* dbproc, tb::Handle bind
     const DbFunctionTable& db = *context.db;
     tb::HandleLock lock(bindings);                                                         // 1
     if (lock.data() == nullptr) return;
-    const int count = std::min(CountedListCount(bindings), db.dbnumcols(dbproc));          // 2
+    const int count = std::min(CountedListCount(lock), db.dbnumcols(dbproc));              // 2
     auto* entries = reinterpret_cast<ColumnBinding*>(lock.data() + kCountedListHeader);
     HostBlock block;
     HostValue hostValue;

@@ -19,8 +19,12 @@ using abi::ValueKind;
 
 inline constexpr std::string_view kOkVariable = "OK";
 
+// Whether `name` begins with `prefix` (an empty prefix begins every name); the
+// first characters are compared before the rest, since most names have no prefix.
 bool StartsWith(std::string_view name, std::string_view prefix) {
-    return name.substr(0, prefix.size()) == prefix;
+    if (prefix.empty()) return true;
+    return name.size() >= prefix.size() && name.front() == prefix.front() &&
+           name.substr(1, prefix.size() - 1) == prefix.substr(1);
 }
 
 // Calls `prefixed` with the name stripped of the first matching prefix, or

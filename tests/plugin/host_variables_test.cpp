@@ -72,6 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RoutingCase{"second prefix", "<>", "::", "::total", true, "total"},
                       RoutingCase{"no prefix", "<>", "::", "total", false, "total"},
                       RoutingCase{"shorter than the prefix", "<>", "::", "<", false, "<"},
+                      RoutingCase{"only the first character matches", "<>", "::", "<total", false, "<total"},
                       RoutingCase{"an empty prefix matches all", "", "::", "total", true, "total"},
                       RoutingCase{"empty second prefix", "<>", "", "::x", true, "::x"},
                       RoutingCase{"the first prefix wins", "<>", "<>x", "<>xy", true, "xy"}),

@@ -5,16 +5,21 @@ package.path = arg[0]:match("(.*/)") .. "?.lua;" .. package.path
 local P = require("probe")
 local hv, V1, V2 = P.hv, P.V1, P.V2
 
+-- V2 made a long integer record holding `value`.
+local function longRecord(value)
+  P.clear(V2)
+  P.put(V2, hv.Kind, 1, 9)
+  P.put(V2, hv.Payload, 4, value)
+  return V2
+end
+
 -- Unknown variables read as kind 5 with an error.
 P.put(V1, hv.Kind, 1, 9)
 if P.getVariable("nothing", V1) == 0 then error("HostGetVariable of an unknown variable must fail") end
 P.eq(P.u8(V1, hv.Kind), 5, "kind 5 for an unknown variable")
 
 -- HostSetVariable makes a variable that does not exist yet.
-P.clear(V2)
-P.put(V2, hv.Kind, 1, 9)
-P.put(V2, hv.Payload, 4, 77)
-P.eq(P.setVariable("made", V2), 0, "HostSetVariable of a new long integer")
+P.eq(P.setVariable("made", longRecord(77)), 0, "HostSetVariable of a new long integer")
 P.eq(host.kind("made"), 9, "its kind")
 P.eq(host.get("made"), 77, "its value")
 P.clear(V2)
@@ -72,10 +77,17 @@ for _, c in ipairs(prefixed) do
 end
 if P.getVariable("missing", V1, true) == 0 then error("HostGetPrefixedVariable of an unknown name must fail") end
 
-P.clear(V2)
-P.put(V2, hv.Kind, 1, 9)
-P.put(V2, hv.Payload, 4, 41)
-P.eq(P.setVariable("fresh", V2, true), 0, "HostSetPrefixedVariable of a new name")
+-- A name that begins with a prefix's first character only is a plain name.
+host.var("<half", "longint")
+host.set("<half", 8)
+P.eq(P.getVariable("<half", V1), 0, "HostGetVariable of <half")
+P.eq(P.i32(V1, hv.Payload), 8, "<half is its own variable")
+P.eq(host.kind("<>half"), 5, "and no prefixed one")
+P.eq(P.setVariable("<half", longRecord(9)), 0, "HostSetVariable of <half")
+P.eq(host.get("<half"), 9, "<half is updated")
+P.eq(host.kind("<>half"), 5, "still no prefixed one")
+
+P.eq(P.setVariable("fresh", longRecord(41), true), 0, "HostSetPrefixedVariable of a new name")
 P.eq(host.get("<>fresh"), 41, "made with the prefix")
 P.eq(host.get("\u{25CA}fresh"), 41, "reachable with the other prefix")
 P.eq(host.kind("fresh"), 5, "not as a bare name")
