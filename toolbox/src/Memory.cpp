@@ -1,6 +1,8 @@
 // Relocatable blocks behind generation-checked handles, plain blocks, the
 // memory error and the free-memory figure. A block's bytes live in their own
-// heap buffer, so its address stays put while the block is locked.
+// heap buffer, so its address stays put while the block is locked. Locking,
+// unlocking and reading a block take only the block's own latch; making,
+// resizing and disposing of blocks take the heap's mutex as well.
 #include "toolbox/Memory.h"
 
 #include <algorithm>
@@ -29,11 +31,11 @@ constexpr std::size_t kMaxBlockSize = 0x7FFFFFFF;
 struct FreeBytes {
     void operator()(std::uint8_t* p) const { std::free(p); }
 };
+// The lock count is the count of the block's slot.
 struct Block {
     std::unique_ptr<std::uint8_t, FreeBytes> bytes;
     std::size_t size = 0;
     std::size_t capacity = 0;
-    std::uint32_t lockCount = 0;
 };
 
 // Room to allocate for a block of `size` bytes that is growing from `capacity`.
@@ -45,15 +47,15 @@ std::size_t GrownCapacity(std::size_t capacity, std::size_t size) {
 constexpr std::size_t kShrinkSlack = 4096;
 
 struct Heap {
-    std::mutex mutex;
-    detail::SlotTable<Block> blocks;
-    std::size_t liveBytes = 0;  // relocatable and plain blocks
+    std::mutex mutex;                 // adding, resizing, removing; liveBytes
+    detail::SlotTable<Block> blocks;  // read without the mutex
+    std::size_t liveBytes = 0;        // relocatable and plain blocks
 };
 
-Heap& TheHeap() {
-    static Heap heap;
-    return heap;
-}
+// Made before any code runs and never destroyed, so every call finds it.
+constinit Heap gHeap;
+
+using Blocks = detail::SlotTable<Block>;
 
 std::atomic<std::int16_t> gMemError{noErr};
 std::atomic<int> gFailCountdown{0};
@@ -108,7 +110,7 @@ Handle NewHandleFromBytes(const void* bytes, std::size_t size) {
         return kNullHandle;
     }
     Block block;
-    Heap& heap = TheHeap();
+    Heap& heap = gHeap;
     {
         std::lock_guard lock(heap.mutex);
         if (!FitsBudget(heap, size)) {
@@ -138,15 +140,14 @@ void DisposeHandle(Handle h) {
         SetMemError(noErr);
         return;
     }
-    Heap& heap = TheHeap();
+    Heap& heap = gHeap;
+    Block removed;  // freed after the mutex is let go
     std::lock_guard lock(heap.mutex);
-    Block* block = heap.blocks.Find(h);
-    if (block == nullptr) {
+    if (!heap.blocks.Remove(h, &removed)) {
         SetMemError(nilHandleErr);
         return;
     }
-    heap.liveBytes -= block->size;
-    heap.blocks.Remove(h);
+    heap.liveBytes -= removed.size;
     SetMemError(noErr);
 }
 
@@ -154,103 +155,76 @@ void DisposeHandle(Handle h) {
 // has; growth that needs a new buffer (a move) fails with memLockedErr.
 // Grown bytes read as zeros.
 bool SetHandleSize(Handle h, std::size_t size) {
-    Heap& heap = TheHeap();
+    Heap& heap = gHeap;
     std::lock_guard lock(heap.mutex);
-    Block* block = heap.blocks.Find(h);
-    if (block == nullptr) {
-        SetMemError(nilHandleErr);
-        return false;
-    }
-    const std::size_t old = block->size;
-    if (size > old) {
-        if (block->lockCount > 0 && size > block->capacity) {
-            SetMemError(memLockedErr);
-            return false;
+    std::int16_t err = noErr;
+    const bool found = heap.blocks.With(h, [&](Block& block, std::uint32_t lockCount) {
+        const bool locked = lockCount > 0;
+        const std::size_t old = block.size;
+        if (size > old) {
+            if (locked && size > block.capacity) {
+                err = memLockedErr;
+                return;
+            }
+            if (InjectedFailure() || !FitsBudget(heap, size - old) ||
+                (size > block.capacity && !Reallocate(block, GrownCapacity(block.capacity, size)))) {
+                err = memFullErr;
+                return;
+            }
+            std::memset(block.bytes.get() + old, 0, size - old);
+            heap.liveBytes += size - old;
+        } else {
+            heap.liveBytes -= old - size;
+            if (!locked && block.capacity - size > kShrinkSlack)
+                Reallocate(block, std::max<std::size_t>(size, 1));  // a failed shrink keeps the larger buffer
         }
-        if (InjectedFailure() || !FitsBudget(heap, size - old) ||
-            (size > block->capacity && !Reallocate(*block, GrownCapacity(block->capacity, size)))) {
-            SetMemError(memFullErr);
-            return false;
-        }
-        std::memset(block->bytes.get() + old, 0, size - old);
-        heap.liveBytes += size - old;
-    } else {
-        heap.liveBytes -= old - size;
-        if (block->lockCount == 0 && block->capacity - size > kShrinkSlack)
-            Reallocate(*block, std::max<std::size_t>(size, 1));  // a failed shrink keeps the larger buffer
-    }
-    block->size = size;
-    SetMemError(noErr);
-    return true;
+        block.size = size;
+    });
+    SetMemError(found ? err : nilHandleErr);
+    return found && err == noErr;
 }
 
 std::size_t GetHandleSize(Handle h) {
-    Heap& heap = TheHeap();
-    std::lock_guard lock(heap.mutex);
-    const Block* block = heap.blocks.Find(h);
-    if (block == nullptr) {
-        SetMemError(nilHandleErr);
-        return 0;
-    }
-    SetMemError(noErr);
-    return block->size;
+    std::size_t size = 0;
+    const bool found = gHeap.blocks.With(h, [&](const Block& block, std::uint32_t) { size = block.size; });
+    SetMemError(found ? noErr : nilHandleErr);
+    return size;
 }
 
-bool IsValidHandle(Handle h) {
-    Heap& heap = TheHeap();
-    std::lock_guard lock(heap.mutex);
-    return heap.blocks.Find(h) != nullptr;
-}
+bool IsValidHandle(Handle h) { return gHeap.blocks.Resolves(h); }
 
 void HLock(Handle h) { HLockBlock(h); }
 
-namespace {
-
-// The block behind `h`; nullptr (and MemError nilHandleErr) when it does not
-// resolve. The caller holds the heap's mutex.
-Block* FindBlock(Heap& heap, Handle h) {
-    Block* block = heap.blocks.Find(h);
-    if (block == nullptr) SetMemError(nilHandleErr);
-    return block;
-}
-
-}  // namespace
-
 void HUnlock(Handle h) {
-    Heap& heap = TheHeap();
-    std::lock_guard lock(heap.mutex);
-    Block* block = FindBlock(heap, h);
-    if (block == nullptr) return;
-    if (block->lockCount > 0) --block->lockCount;
-    SetMemError(noErr);
+    const bool found = gHeap.blocks.With(h, [](const Block&, std::uint32_t& lockCount) {
+        if (lockCount > 0) --lockCount;
+    });
+    SetMemError(found ? noErr : nilHandleErr);
 }
 
 bool IsHandleLocked(Handle h) {
-    Heap& heap = TheHeap();
-    std::lock_guard lock(heap.mutex);
-    const Block* block = heap.blocks.Find(h);
-    return block != nullptr && block->lockCount > 0;
+    std::uint32_t lockCount = 0;
+    return gHeap.blocks.Resolves(h, &lockCount) && lockCount > 0;
 }
 
 std::uint8_t* HandleAddress(Handle h) {
-    Heap& heap = TheHeap();
-    std::lock_guard lock(heap.mutex);
-    Block* block = heap.blocks.Find(h);
-    return block == nullptr ? nullptr : block->bytes.get();
+    std::uint8_t* address = nullptr;
+    gHeap.blocks.With(h, [&](const Block& block, std::uint32_t) { address = block.bytes.get(); });
+    return address;
 }
 
 LockedBlock HLockBlock(Handle h) {
-    Heap& heap = TheHeap();
-    std::lock_guard lock(heap.mutex);
-    Block* block = FindBlock(heap, h);
-    if (block == nullptr) return {nullptr, 0};
-    ++block->lockCount;
-    SetMemError(noErr);
-    return {block->bytes.get(), block->size};
+    LockedBlock locked{nullptr, 0};
+    const bool found = gHeap.blocks.With(h, [&](const Block& block, std::uint32_t& lockCount) {
+        if (lockCount < Blocks::kMaxCount) ++lockCount;
+        locked = {block.bytes.get(), block.size};
+    });
+    SetMemError(found ? noErr : nilHandleErr);
+    return locked;
 }
 
 void* NewPtr(std::size_t size) {
-    Heap& heap = TheHeap();
+    Heap& heap = gHeap;
     {
         std::lock_guard lock(heap.mutex);
         if (InjectedFailure() || !FitsBudget(heap, size)) {
@@ -279,7 +253,7 @@ void DisposePtr(void* p) {
     std::size_t size = 0;
     std::memcpy(&size, raw, sizeof size);
     std::free(raw);
-    Heap& heap = TheHeap();
+    Heap& heap = gHeap;
     std::lock_guard lock(heap.mutex);
     heap.liveBytes -= size;
 }
@@ -287,7 +261,7 @@ void DisposePtr(void* p) {
 std::int16_t MemError() { return gMemError.load(std::memory_order_relaxed); }
 
 std::int32_t FreeMem() {
-    Heap& heap = TheHeap();
+    Heap& heap = gHeap;
     std::lock_guard lock(heap.mutex);
     const std::size_t left = heap.liveBytes >= kMemoryBudget ? 0 : kMemoryBudget - heap.liveBytes;
     return static_cast<std::int32_t>(std::min<std::size_t>(left, kMaxBlockSize));
@@ -312,7 +286,7 @@ void FailNthAllocation(int n) { gFailCountdown.store(n > 0 ? n : 0); }
 bool AllocationFailurePending() { return gFailCountdown.load() > 0; }
 
 int LiveHandleCount() {
-    Heap& heap = TheHeap();
+    Heap& heap = gHeap;
     std::lock_guard lock(heap.mutex);
     return static_cast<int>(heap.blocks.LiveCount());
 }

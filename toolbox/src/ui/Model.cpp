@@ -47,7 +47,8 @@ void Model::Changed(WindowPtr window) {
 }
 
 WindowPtr Model::PortWindow() const {
-    return IsLive(currentPort) ? static_cast<WindowPtr>(currentPort) : nullptr;
+    const GrafPtr port = currentPort.load();
+    return IsLive(port) ? static_cast<WindowPtr>(port) : nullptr;
 }
 
 PrintPort* Model::PortPrinter() const {

@@ -5,6 +5,7 @@
 // shows it. One process runs at a time (the host's baton), so it needs no lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -156,8 +157,9 @@ public:
     void Remove(WindowPtr window);
     void Changed(WindowPtr window);           // tells the driver
 
-    // Ports.
-    GrafPtr currentPort = nullptr;
+    // Ports. The current port is the model's only state outside the object:
+    // every host call reads it (twice), so GetPort costs one load.
+    static inline constinit std::atomic<GrafPtr> currentPort{nullptr};
     PortState* Port();                        // the current port's state; a scratch state for others
     DisplayList* recording = nullptr;         // while a user item or list cell draws
     DisplayList* Target();                    // where drawing goes now; nullptr: nowhere

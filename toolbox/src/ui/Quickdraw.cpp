@@ -71,8 +71,8 @@ bool SectRect(const Rect& a, const Rect& b, Rect* out) {
     return meet;
 }
 
-GrafPtr GetPort() { return M().currentPort; }
-void SetPort(GrafPtr port) { M().currentPort = port; }
+GrafPtr GetPort() { return Model::currentPort.load(); }
+void SetPort(GrafPtr port) { Model::currentPort.store(port); }
 
 void TextFont(std::int16_t font) { M().Port()->text.font = font; }
 void TextSize(std::int16_t size) { M().Port()->text.size = size; }
