@@ -105,25 +105,16 @@ constexpr std::size_t kPtrHeader = alignof(std::max_align_t);
 }  // namespace
 
 Handle NewHandleFromBytes(const void* bytes, std::size_t size) {
-    if (InjectedFailure()) {
+    // A block larger than the whole budget fails before any memory is taken;
+    // the budget itself is checked when the block is added, in one step.
+    Block block;  // freed after the mutex is let go when it cannot be added
+    if (InjectedFailure() || size > std::min(kMaxBlockSize, kMemoryBudget) || !FillBlock(block, bytes, size)) {
         SetMemError(memFullErr);
         return kNullHandle;
     }
-    Block block;
     Heap& heap = gHeap;
-    {
-        std::lock_guard lock(heap.mutex);
-        if (!FitsBudget(heap, size)) {
-            SetMemError(memFullErr);
-            return kNullHandle;
-        }
-    }
-    if (!FillBlock(block, bytes, size)) {
-        SetMemError(memFullErr);
-        return kNullHandle;
-    }
     std::lock_guard lock(heap.mutex);
-    const Handle h = heap.blocks.Add(std::move(block));
+    const Handle h = FitsBudget(heap, size) ? heap.blocks.Add(std::move(block)) : kNullHandle;
     if (h == kNullHandle) {
         SetMemError(memFullErr);
         return kNullHandle;
@@ -226,22 +217,22 @@ LockedBlock HLockBlock(Handle h) {
 void* NewPtr(std::size_t size) {
     Heap& heap = gHeap;
     {
+        // The block's bytes count from here; given back if the C library has no room.
         std::lock_guard lock(heap.mutex);
         if (InjectedFailure() || !FitsBudget(heap, size)) {
             SetMemError(memFullErr);
             return nullptr;
         }
+        heap.liveBytes += size;
     }
     auto* raw = static_cast<std::uint8_t*>(std::calloc(1, kPtrHeader + size));
     if (raw == nullptr) {
+        std::lock_guard lock(heap.mutex);
+        heap.liveBytes -= size;
         SetMemError(memFullErr);
         return nullptr;
     }
     std::memcpy(raw, &size, sizeof size);
-    {
-        std::lock_guard lock(heap.mutex);
-        heap.liveBytes += size;
-    }
     SetMemError(noErr);
     return raw + kPtrHeader;
 }
