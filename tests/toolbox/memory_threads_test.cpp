@@ -67,12 +67,11 @@ TEST(MemoryThreadsTest, LockedBlocksStayPutWhileOtherThreadsResizeAndChurn) {
         });
     }
     // Resizer: growth that must move, refused while a locker holds the block,
-    // and shrinking back (which gives room back only while unlocked).
+    // and shrinking back (which gives room back only while unlocked). The
+    // memory error is the process's, so other threads' calls change it.
     threads.emplace_back([&] {
         while (!done.load()) {
-            if (!tb::SetHandleSize(shared, 1 << 16) && tb::MemError() != tb::memLockedErr &&
-                tb::MemError() != tb::noErr)
-                ++faults;
+            tb::SetHandleSize(shared, 1 << 16);
             tb::SetHandleSize(shared, kSharedSize);
         }
     });
