@@ -187,10 +187,7 @@ bool IsValidHandle(Handle h) { return gHeap.blocks.Resolves(h); }
 void HLock(Handle h) { HLockBlock(h); }
 
 void HUnlock(Handle h) {
-    const bool found = gHeap.blocks.With(h, [](const Block&, std::uint32_t& lockCount) {
-        if (lockCount > 0) --lockCount;
-    });
-    SetMemError(found ? noErr : nilHandleErr);
+    SetMemError(gHeap.blocks.CountDown(h) ? noErr : nilHandleErr);
 }
 
 bool IsHandleLocked(Handle h) {

@@ -83,8 +83,13 @@ public:
     bool With(std::uint32_t id, Fn&& fn) {
         Slot* slot = Find(id);
         if (slot == nullptr) return false;
-        const std::uint64_t word = Latch(*slot, id);
-        if (word == 0) return false;
+        std::uint64_t word = slot->word.load(std::memory_order_relaxed);
+        if (word >> 32 != id) return false;
+        if ((word & kLatch) != 0 || !slot->word.compare_exchange_weak(word, word | kLatch, std::memory_order_acquire,
+                                                                      std::memory_order_relaxed)) [[unlikely]] {
+            word = Latch(*slot, id);
+            if (word == 0) return false;
+        }
         const std::uint32_t before = static_cast<std::uint32_t>(word) >> 1;
         std::uint32_t count = before;
         fn(slot->value, count);
@@ -92,6 +97,23 @@ public:
         // The word's count bits hold `before`: adding the change keeps the identifier and clears the latch.
         slot->word.store(word + 2 * (std::uint64_t{count} - before), std::memory_order_release);
         return true;
+    }
+
+    // Lowers the count of `id` by one (never below 0) in one exchange of the
+    // word, without the latch unless another thread holds it. False when
+    // `id` does not resolve.
+    bool CountDown(std::uint32_t id) {
+        Slot* slot = Find(id);
+        if (slot == nullptr) return false;
+        std::uint64_t word = slot->word.load(std::memory_order_relaxed);
+        for (;;) {
+            if (word >> 32 != id) return false;
+            if ((word & kLatch) != 0)
+                return With(id, [](T&, std::uint32_t& count) { count -= count > 0 ? 1 : 0; });
+            if ((word >> 1 & kMaxCount) == 0) return true;
+            if (slot->word.compare_exchange_weak(word, word - 2, std::memory_order_release, std::memory_order_relaxed))
+                return true;
+        }
     }
 
     // Whether `id` resolves, and its count (0 when it does not).
@@ -125,20 +147,11 @@ public:
     std::size_t LiveCount() const { return live_; }  // writers only
 
 private:
-    // Takes the latch of `slot` while it answers to `id`; returns its word
-    // as it was before (latch clear), 0 when it does not answer to `id`.
-    static std::uint64_t Latch(Slot& slot, std::uint32_t id) {
-        std::uint64_t word = slot.word.load(std::memory_order_relaxed);
-        if (word >> 32 != id) return 0;
-        if ((word & kLatch) == 0 &&
-            slot.word.compare_exchange_weak(word, word | kLatch, std::memory_order_acquire, std::memory_order_relaxed))
-            [[likely]]
-            return word;
-        return LatchContended(slot, id);
-    }
-
-    // Latch when the first try met the latch held (or lost a race for it).
-    [[gnu::noinline]] static std::uint64_t LatchContended(Slot& slot, std::uint32_t id) {
+    // Takes the latch of `slot` while it answers to `id`, waiting while
+    // another thread holds it; returns the word as it was before (latch
+    // clear), 0 when the slot does not answer to `id`. With tries once inline
+    // first.
+    [[gnu::noinline]] static std::uint64_t Latch(Slot& slot, std::uint32_t id) {
         std::uint64_t word = slot.word.load(std::memory_order_relaxed);
         for (unsigned spins = 0;;) {
             if (word >> 32 != id) return 0;
