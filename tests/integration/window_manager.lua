@@ -13,23 +13,26 @@ local w = assert(host.ui.window(TITLE), "the debug window is open")
 local function size() local _, _, width, height = w:place() return width, height end
 
 -- Lets the window manager, the X server and the window's process work until
--- `done()` holds (at most about ten seconds).
+-- `done()` holds (at most about ten seconds by the clock: a loaded machine's
+-- window manager can take a while).
 local function wait_for(done, what)
-  for _ = 1, 100 do
+  local deadline = os.time() + 10
+  repeat
     SybGetOption(3)
     host.yield(2)
     if done() then return end
-  end
+  until os.time() > deadline
   check(false, what .. " (the window is at " .. string.format("%d %d %d %d", w:place()) .. ")")
 end
 
 -- Asks the window manager (once it manages the window) to act on it.
 local function wm(action)
-  for _ = 1, 100 do
+  local deadline = os.time() + 10
+  repeat
     if os.execute("wmctrl -r '" .. TITLE .. "' " .. action .. " 2>/dev/null") then return end
     SybGetOption(3)
     host.yield(2)
-  end
+  until os.time() > deadline
   check(false, "wmctrl " .. action)
 end
 
