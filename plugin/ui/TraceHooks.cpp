@@ -13,32 +13,44 @@ namespace kivo {
 
 namespace {
 
+// The watching test, and whether there is one: a plain flag read first, so a
+// hook costs a test or two while no test watches and the window is closed.
 testing::TraceWatcher& Watcher() {
     static testing::TraceWatcher watcher;
     return watcher;
 }
+bool watching = false;
 
 // The event text is composed only while a test watches.
 template <typename Compose>
 void Tell(Compose compose) {
-    if (Watcher()) Watcher()(compose());
+    if (watching) Watcher()(compose());
 }
+
+// Nothing to write: the window neither exists nor was asked for.
+bool Closed(const TraceState& trace) { return !trace.windowExists && !trace.windowRequested; }
 
 }  // namespace
 
 void TraceCommandName(PluginContext& context, int selector) {
     Tell([&] { return "command " + std::to_string(selector); });
-    TraceCommandName(context, TraceOf(context), selector);
+    TraceState& trace = TraceOf(context);
+    if (Closed(trace)) return;
+    TraceCommandName(context, trace, selector);
 }
 
 void TraceArguments(const CommandCall& call) {
     Tell([&] { return "arguments " + std::to_string(call.selector()); });
-    TraceCommandArguments(call, TraceOf(call.context()));
+    TraceState& trace = TraceOf(call.context());
+    if (!trace.windowExists) return;
+    TraceCommandArguments(call, trace);
 }
 
 void TraceResult(const CommandCall& call) {
     Tell([&] { return "result " + std::to_string(call.selector()); });
-    TraceCommandResult(call, TraceOf(call.context()));
+    TraceState& trace = TraceOf(call.context());
+    if (!trace.windowExists) return;
+    TraceCommandResult(call, trace);
 }
 
 void TraceError(PluginContext& context, tb::Handle connection, int severity, int dberr, int oserr,
@@ -60,7 +72,10 @@ void TraceMessage(PluginContext& context, tb::Handle connection, int msgno, int 
 }
 
 namespace testing {
-void WatchTrace(TraceWatcher watcher) { Watcher() = std::move(watcher); }
+void WatchTrace(TraceWatcher watcher) {
+    watching = static_cast<bool>(watcher);
+    Watcher() = std::move(watcher);
+}
 }  // namespace testing
 
 }  // namespace kivo
