@@ -4,6 +4,7 @@
 #include "plugin/ui/TraceHooks.h"
 
 #include "plugin/core/CommandCall.h"
+#include "plugin/core/PluginContext.h"
 #include "plugin/ui/TraceArguments.h"
 #include "plugin/ui/TraceEvents.h"
 #include "plugin/ui/TraceResults.h"
@@ -30,27 +31,38 @@ void Tell(Compose compose) {
 // Nothing to write: the window neither exists nor was asked for.
 bool Closed(const TraceState& trace) { return !trace.windowExists && !trace.windowRequested; }
 
+[[gnu::noinline]] void TellAndTraceCommandName(PluginContext& context, int selector) {
+    Tell([&] { return "command " + std::to_string(selector); });
+    TraceCommandName(context, context.trace, selector);
+}
+
+[[gnu::noinline]] void TellAndTraceArguments(const CommandCall& call) {
+    Tell([&] { return "arguments " + std::to_string(call.selector()); });
+    TraceCommandArguments(call, call.context().trace);
+}
+
+[[gnu::noinline]] void TellAndTraceResult(const CommandCall& call) {
+    Tell([&] { return "result " + std::to_string(call.selector()); });
+    TraceCommandResult(call, call.context().trace);
+}
+
 }  // namespace
 
+// While no test watches and the window is closed, a hook returns after two
+// tests (the trace calls below would write nothing then).
 void TraceCommandName(PluginContext& context, int selector) {
-    Tell([&] { return "command " + std::to_string(selector); });
-    TraceState& trace = TraceOf(context);
-    if (Closed(trace)) return;
-    TraceCommandName(context, trace, selector);
+    if (!watching && Closed(context.trace)) return;
+    TellAndTraceCommandName(context, selector);
 }
 
 void TraceArguments(const CommandCall& call) {
-    Tell([&] { return "arguments " + std::to_string(call.selector()); });
-    TraceState& trace = TraceOf(call.context());
-    if (!trace.windowExists) return;
-    TraceCommandArguments(call, trace);
+    if (!watching && !call.context().trace.windowExists) return;
+    TellAndTraceArguments(call);
 }
 
 void TraceResult(const CommandCall& call) {
-    Tell([&] { return "result " + std::to_string(call.selector()); });
-    TraceState& trace = TraceOf(call.context());
-    if (!trace.windowExists) return;
-    TraceCommandResult(call, trace);
+    if (!watching && !call.context().trace.windowExists) return;
+    TellAndTraceResult(call);
 }
 
 void TraceError(PluginContext& context, tb::Handle connection, int severity, int dberr, int oserr,
