@@ -136,6 +136,22 @@ std::int16_t StringArrayElementSize(const HostValue& value) {
                : std::int16_t{0};
 }
 
+// The value a row's variables are read into, with the address the host
+// reads it at; made at the row's first variable, so a row of fields alone
+// needs neither.
+class VariableValue {
+public:
+    HostValue& value() { return value_; }
+    tb::AddressRef ref() {
+        if (!ref_) ref_.emplace(value_.data());
+        return ref_->get();
+    }
+
+private:
+    HostValue value_;
+    std::optional<tb::ScopedRef> ref_;
+};
+
 void TransferToVariable(PluginContext& context, const ColumnValue& value, const ColumnBinding& binding,
                         HostBlock& block, HostValue& hostValue) {
     const std::string_view name = binding.variable();
@@ -173,8 +189,7 @@ void TransferBoundRow(PluginContext& context, DBPROCESS* dbproc, tb::Handle bind
     const int count = std::min(CountedListCount(lock), db.dbnumcols(dbproc));              // 2
     auto* entries = reinterpret_cast<ColumnBinding*>(lock.data() + kCountedListHeader);
     HostBlock block;
-    HostValue hostValue;
-    const tb::ScopedRef valueRef(hostValue.data());
+    VariableValue variable;
     for (int column = count; column >= 1; --column) {                                      // 3
         ColumnBinding& binding = entries[column - 1];
         if (binding.bindsNothing()) continue;
@@ -183,8 +198,8 @@ void TransferBoundRow(PluginContext& context, DBPROCESS* dbproc, tb::Handle bind
         if (binding.bindsField()) {
             TransferToField(context, value, binding, block);
         } else {
-            abi::Put32(block.data() + hb::Pointer, valueRef.get());
-            TransferToVariable(context, value, binding, block, hostValue);
+            abi::Put32(block.data() + hb::Pointer, variable.ref());
+            TransferToVariable(context, value, binding, block, variable.value());
         }
     }
 }                                                                                          // 4
