@@ -3,6 +3,7 @@
 #include "HostServices.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -334,50 +335,102 @@ std::int16_t GetFolderRef(Host& host, std::uint8_t* block) {
     return kOk;
 }
 
+// ---- the services by number ----------------------------------------------------
+using Service = std::int16_t (*)(Host& host, std::uint8_t* block);
+
+std::int16_t CountTables(Host& host, std::uint8_t* block) {
+    abi::Put32(block + hb::Result, host.data->TableCount());
+    return kOk;
+}
+std::int16_t GetPlainVariable(Host& host, std::uint8_t* block) { return GetVariable(host, block, false); }
+std::int16_t SetPlainVariable(Host& host, std::uint8_t* block) { return SetVariable(host, block, false); }
+std::int16_t GetPrefixedVariable(Host& host, std::uint8_t* block) { return GetVariable(host, block, true); }
+std::int16_t SetPrefixedVariable(Host& host, std::uint8_t* block) { return SetVariable(host, block, true); }
+std::int16_t Succeed(Host&, std::uint8_t*) { return kOk; }
+std::int16_t ValueToTextService(Host&, std::uint8_t* block) { return ValueToText(block); }
+std::int16_t GetVersion(Host& host, std::uint8_t* block) {
+    abi::Put32(block + hb::Result2, host.options.hostVersion);
+    return kOk;
+}
+std::int16_t EndProcess(Host& host, std::uint8_t*) {
+    host.processes->MarkEnding();
+    return kOk;
+}
+std::int16_t GetStatusNumber(Host&, std::uint8_t* block) {
+    abi::Put32(block + hb::Result, 0);
+    return kOk;
+}
+std::int16_t CheckStop(Host& host, std::uint8_t* block) {
+    abi::Put32(block + hb::Result2, host.processes->StopRequested() ? abi::kCheckStopStop : 0);
+    return kOk;
+}
+std::int16_t GetMethodNumber(Host& host, std::uint8_t* block) {
+    abi::Put32(block + hb::Result, host.methods.Number(BlockName(block)));
+    return kOk;
+}
+std::int16_t YieldService(Host& host, std::uint8_t*) {
+    host.processes->Yield();
+    return kOk;
+}
+
+struct ServiceEntry {
+    HostService number;
+    Service perform;
+};
+constexpr ServiceEntry kServices[] = {
+    {HostService::CreateRecord, &CreateRecord},
+    {HostService::SaveRecord, &SaveRecord},
+    {HostService::CountTables, &CountTables},
+    {HostService::CountFields, &CountFields},
+    {HostService::GetTableName, &GetTableName},
+    {HostService::GetFieldProperties, &GetFieldProperties},
+    {HostService::GetFieldValue, &GetFieldValue},
+    {HostService::SetFieldValue, &SetFieldValue},
+    {HostService::GetVariable, &GetPlainVariable},
+    {HostService::SetVariable, &SetPlainVariable},
+    {HostService::GetPrefixedVariable, &GetPrefixedVariable},
+    {HostService::SetPrefixedVariable, &SetPrefixedVariable},
+    {HostService::UseSet, &UseSet},
+    {HostService::EvaluateText, &EvaluateTextService},
+    {HostService::BeforeWindowEvent, &Succeed},
+    {HostService::ValueToText, &ValueToTextService},
+    {HostService::FieldAtPoint, &FieldAtPointService},
+    {HostService::ResolveFieldName, &ResolveFieldName},
+    {HostService::GetVersion, &GetVersion},
+    {HostService::GetRecordNumber, &GetRecordNumber},
+    {HostService::AddToSet, &AddToSet},
+    {HostService::CreateSet, &CreateSet},
+    {HostService::ClearSet, &ClearSet},
+    {HostService::StartProcess, &StartProcess},
+    {HostService::EndProcess, &EndProcess},
+    {HostService::GetStatusNumber, &GetStatusNumber},
+    {HostService::RowTick, &Succeed},
+    {HostService::CheckStop, &CheckStop},
+    {HostService::GetFolderRef, &GetFolderRef},
+    {HostService::GetMethodNumber, &GetMethodNumber},
+    {HostService::CallMethod, &CallMethodService},
+    {HostService::Yield, &YieldService},
+    {HostService::GetInfo, &GetInfo},
+    {HostService::RealToDouble, &ConvertReal},
+    {HostService::DoubleToReal, &ConvertReal},
+    {HostService::CreateTable, &CreateTable},
+};
+
+// The services above by number (a number without a service holds nullptr).
+constexpr std::size_t kServiceNumbers = static_cast<std::size_t>(HostService::CreateTable) + 1;
+constexpr std::array<Service, kServiceNumbers> MakeServiceTable() {
+    std::array<Service, kServiceNumbers> table{};
+    for (const ServiceEntry& entry : kServices) table[static_cast<std::size_t>(entry.number)] = entry.perform;
+    return table;
+}
+constexpr std::array<Service, kServiceNumbers> kServiceTable = MakeServiceTable();
+
 }  // namespace
 
 std::int16_t PerformService(Host& host, std::int32_t service, std::uint8_t* block) {
-    switch (static_cast<HostService>(service)) {
-        case HostService::CreateRecord: return CreateRecord(host, block);
-        case HostService::SaveRecord: return SaveRecord(host, block);
-        case HostService::CountTables: abi::Put32(block + hb::Result, host.data->TableCount()); return kOk;
-        case HostService::CountFields: return CountFields(host, block);
-        case HostService::GetTableName: return GetTableName(host, block);
-        case HostService::GetFieldProperties: return GetFieldProperties(host, block);
-        case HostService::GetFieldValue: return GetFieldValue(host, block);
-        case HostService::SetFieldValue: return SetFieldValue(host, block);
-        case HostService::GetVariable: return GetVariable(host, block, false);
-        case HostService::SetVariable: return SetVariable(host, block, false);
-        case HostService::GetPrefixedVariable: return GetVariable(host, block, true);
-        case HostService::SetPrefixedVariable: return SetVariable(host, block, true);
-        case HostService::UseSet: return UseSet(host, block);
-        case HostService::EvaluateText: return EvaluateTextService(host, block);
-        case HostService::BeforeWindowEvent: return kOk;
-        case HostService::ValueToText: return ValueToText(block);
-        case HostService::FieldAtPoint: return FieldAtPointService(host, block);
-        case HostService::ResolveFieldName: return ResolveFieldName(host, block);
-        case HostService::GetVersion: abi::Put32(block + hb::Result2, host.options.hostVersion); return kOk;
-        case HostService::GetRecordNumber: return GetRecordNumber(host, block);
-        case HostService::AddToSet: return AddToSet(host, block);
-        case HostService::CreateSet: return CreateSet(host, block);
-        case HostService::ClearSet: return ClearSet(host, block);
-        case HostService::StartProcess: return StartProcess(host, block);
-        case HostService::EndProcess: host.processes->MarkEnding(); return kOk;
-        case HostService::GetStatusNumber: abi::Put32(block + hb::Result, 0); return kOk;
-        case HostService::RowTick: return kOk;
-        case HostService::CheckStop:
-            abi::Put32(block + hb::Result2, host.processes->StopRequested() ? abi::kCheckStopStop : 0);
-            return kOk;
-        case HostService::GetFolderRef: return GetFolderRef(host, block);
-        case HostService::GetMethodNumber: abi::Put32(block + hb::Result, host.methods.Number(BlockName(block))); return kOk;
-        case HostService::CallMethod: return CallMethodService(host, block);
-        case HostService::Yield: host.processes->Yield(); return kOk;
-        case HostService::GetInfo: return GetInfo(host, block);
-        case HostService::RealToDouble:
-        case HostService::DoubleToReal: return ConvertReal(host, block);
-        case HostService::CreateTable: return CreateTable(host, block);
-    }
-    return kFailed;
+    const auto number = static_cast<std::uint32_t>(service);
+    const Service perform = number < kServiceNumbers ? kServiceTable[number] : nullptr;
+    return perform != nullptr ? perform(host, block) : kFailed;
 }
 
 void HostEntryPoint(std::int32_t negatedService, std::uint8_t* block) {

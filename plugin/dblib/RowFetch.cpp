@@ -39,9 +39,24 @@ struct ColumnValue {
     std::int32_t length;
 };
 
+// A pair that shows no alert and makes no text goes through the conversion
+// its column would choose once (the same bytes), any other through the general one.
 bool Convert(PluginContext& context, const ColumnValue& value, std::int16_t hostType, std::uint8_t* payload,
              std::int16_t space) {
+    if (const DirectConversion direct = DirectConversionFor(value.type, hostType)) {
+        direct(value.data, value.length, payload, space);
+        return true;
+    }
     return ConvertServerValue(context, value.type, value.data, value.length, hostType, payload, space);
+}
+
+// The value of a column of the current row; the length of a fixed-length
+// type's value follows from whether there is data (see FixedValueLength).
+ColumnValue ReadColumnValue(const DbFunctionTable& db, DBPROCESS* dbproc, int column, std::int16_t type) {
+    const std::uint8_t* data = db.dbdata(dbproc, column);
+    const std::int32_t fixedLength = FixedValueLength(type);
+    const std::int32_t length = fixedLength == 0 ? db.dbdatlen(dbproc, column) : data != nullptr ? fixedLength : 0;
+    return {type, data, length};
 }
 
 // ---- field targets -----------------------------------------------------------
@@ -121,6 +136,22 @@ std::int16_t StringArrayElementSize(const HostValue& value) {
                : std::int16_t{0};
 }
 
+// The value a row's variables are read into, with the address the host
+// reads it at; made at the row's first variable, so a row of fields alone
+// needs neither.
+class VariableValue {
+public:
+    HostValue& value() { return value_; }
+    tb::AddressRef ref() {
+        if (!ref_) ref_.emplace(value_.data());
+        return ref_->get();
+    }
+
+private:
+    HostValue value_;
+    std::optional<tb::ScopedRef> ref_;
+};
+
 void TransferToVariable(PluginContext& context, const ColumnValue& value, const ColumnBinding& binding,
                         HostBlock& block, HostValue& hostValue) {
     const std::string_view name = binding.variable();
@@ -158,18 +189,17 @@ void TransferBoundRow(PluginContext& context, DBPROCESS* dbproc, tb::Handle bind
     const int count = std::min(CountedListCount(lock), db.dbnumcols(dbproc));              // 2
     auto* entries = reinterpret_cast<ColumnBinding*>(lock.data() + kCountedListHeader);
     HostBlock block;
-    HostValue hostValue;
-    const tb::ScopedRef valueRef(hostValue.data());
+    VariableValue variable;
     for (int column = count; column >= 1; --column) {                                      // 3
         ColumnBinding& binding = entries[column - 1];
         if (binding.bindsNothing()) continue;
         binding.columnType = static_cast<std::int16_t>(db.dbcoltype(dbproc, column));
-        const ColumnValue value{binding.columnType, db.dbdata(dbproc, column), db.dbdatlen(dbproc, column)};
+        const ColumnValue value = ReadColumnValue(db, dbproc, column, binding.columnType);
         if (binding.bindsField()) {
             TransferToField(context, value, binding, block);
         } else {
-            abi::Put32(block.data() + hb::Pointer, valueRef.get());
-            TransferToVariable(context, value, binding, block, hostValue);
+            abi::Put32(block.data() + hb::Pointer, variable.ref());
+            TransferToVariable(context, value, binding, block, variable.value());
         }
     }
 }                                                                                          // 4

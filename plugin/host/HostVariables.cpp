@@ -21,24 +21,32 @@ inline constexpr std::string_view kOkVariable = "OK";
 
 // Whether `name` begins with `prefix` (an empty prefix begins every name); the
 // first characters are compared before the rest, since most names have no prefix.
-bool StartsWith(std::string_view name, std::string_view prefix) {
+[[gnu::always_inline]] inline bool StartsWith(std::string_view name, std::string_view prefix) {
     if (prefix.empty()) return true;
     return name.size() >= prefix.size() && name.front() == prefix.front() &&
            name.substr(1, prefix.size() - 1) == prefix.substr(1);
 }
 
+// Calls `prefixed` with the name stripped of `prefix`; the prefix is put back afterwards.
+[[gnu::noinline]] void CallPrefixed(const PluginContext& context, HostBlock& block, HostService prefixed,
+                                    const std::string& prefix) {
+    const std::string name = BlockName(block);
+    SetBlockName(block, std::string_view(name).substr(prefix.size()));
+    CallHost(context, prefixed, block);
+    SetBlockName(block, prefix + BlockName(block));
+}
+
 // Calls `prefixed` with the name stripped of the first matching prefix, or
-// `plain` with the name unchanged; the prefix is put back afterwards.
+// `plain` with the name unchanged. The plain call, the usual one, needs no
+// more than the two tests.
 void RouteByPrefix(const PluginContext& context, HostBlock& block, HostService plain, HostService prefixed) {
-    for (const std::string* prefix : {&context.variablePrefix1, &context.variablePrefix2}) {
-        if (!StartsWith(BlockNameView(block), *prefix)) continue;
-        const std::string name = BlockName(block);
-        SetBlockName(block, std::string_view(name).substr(prefix->size()));
-        CallHost(context, prefixed, block);
-        SetBlockName(block, *prefix + BlockName(block));
-        return;
-    }
-    CallHost(context, plain, block);
+    const std::string_view name = BlockNameView(block);
+    if (StartsWith(name, context.variablePrefix1))
+        CallPrefixed(context, block, prefixed, context.variablePrefix1);
+    else if (StartsWith(name, context.variablePrefix2))
+        CallPrefixed(context, block, prefixed, context.variablePrefix2);
+    else
+        CallHost(context, plain, block);
 }
 
 // Transfer type of a variable, by kind.

@@ -54,7 +54,7 @@ inline constexpr auto kClassByCode = [] {
     return classes;
 }();
 
-std::optional<ServerClass> ClassOf(std::int16_t serverType) {
+constexpr std::optional<ServerClass> ClassOf(std::int16_t serverType) {
     if (serverType < 0 || static_cast<std::size_t>(serverType) >= kServerCodes) return std::nullopt;
     const std::int8_t valueClass = kClassByCode[static_cast<std::size_t>(serverType)];
     if (valueClass == kNoClass) return std::nullopt;
@@ -72,7 +72,7 @@ inline constexpr std::uint32_t kTargetBits = [] {
     return bits;
 }();
 
-bool IsTarget(std::int16_t hostType) {
+constexpr bool IsTarget(std::int16_t hostType) {
     return hostType >= 0 && hostType < 32 && (kTargetBits & (1u << static_cast<unsigned>(hostType))) != 0;
 }
 
@@ -370,9 +370,8 @@ inline constexpr std::array kNumberDirects{
     NumberDirects<ServerClass::DateTime, SYBDATETIME>(), NumberDirects<ServerClass::DateTime, SYBDATETIME4>(),
 };
 
-}  // namespace
-
-DirectConversion DirectConversionFor(std::int16_t serverType, std::int16_t hostType) {
+// The direct conversion of one pair, found by searching the rows above.
+constexpr DirectConversion SearchDirectConversion(std::int16_t serverType, std::int16_t hostType) {
     const std::optional<ServerClass> valueClass = ClassOf(serverType);
     if (!valueClass || !IsTarget(hostType)) return nullptr;
     const auto target = static_cast<FieldType>(hostType);
@@ -383,6 +382,30 @@ DirectConversion DirectConversionFor(std::int16_t serverType, std::int16_t hostT
             if (kNumberTargets[t] == target) return row[t];
     }
     return nullptr;
+}
+
+// Every pair's direct conversion by index, searched when the library is
+// built: a row of bound values asks for each of its values.
+constexpr std::size_t kServerTypeCodes = kServerCodes;
+constexpr std::size_t kHostTypeCodes = static_cast<std::size_t>(FieldType::Time) + 1;
+using DirectTable = std::array<std::array<DirectConversion, kHostTypeCodes>, kServerTypeCodes>;
+
+constexpr DirectTable MakeDirectTable() {
+    DirectTable table{};
+    for (std::size_t server = 0; server < kServerTypeCodes; ++server)
+        for (std::size_t host = 0; host < kHostTypeCodes; ++host)
+            table[server][host] =
+                SearchDirectConversion(static_cast<std::int16_t>(server), static_cast<std::int16_t>(host));
+    return table;
+}
+constexpr DirectTable kDirectTable = MakeDirectTable();
+
+}  // namespace
+
+DirectConversion DirectConversionFor(std::int16_t serverType, std::int16_t hostType) {
+    const auto server = static_cast<std::uint16_t>(serverType);
+    const auto host = static_cast<std::uint16_t>(hostType);
+    return server < kServerTypeCodes && host < kHostTypeCodes ? kDirectTable[server][host] : nullptr;
 }
 
 std::int32_t FixedValueLength(std::int16_t serverType) {
