@@ -40,10 +40,6 @@ const char* SqlColumnType(FieldType type) {
     }
 }
 
-bool IsAscii(std::string_view bytes) {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // Binds one field's value in place; `scratch` keeps a converted form (UTF-8
 // text, an ISO date) until the statement has run. Host characters below 128
 // are their UTF-8 selves, so such texts go in unconverted.
@@ -51,7 +47,7 @@ void BindValue(Statement& st, int index, FieldType type, const FieldValue& v, st
     switch (type) {
         case FieldType::Alpha:
         case FieldType::Text:
-            if (IsAscii(v.bytes)) {
+            if (tb::IsAscii(v.bytes)) {
                 st.bindTextInPlace(index, v.bytes);
             } else {
                 scratch = tb::MacRomanToUtf8(v.bytes);

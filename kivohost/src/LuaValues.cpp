@@ -25,12 +25,6 @@ std::string HandleBytes(tb::Handle h, std::size_t limit) {
     return std::string(reinterpret_cast<const char*>(lock.data()), n);
 }
 
-// Text of ASCII characters only reads the same in UTF-8 and Mac OS Roman.
-constexpr unsigned char kFirstNonAscii = 0x80;
-bool IsAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < kFirstNonAscii; });
-}
-
 std::string_view StringView(lua_State* L, int index) {
     std::size_t length = 0;
     const char* s = lua_tolstring(L, index, &length);
@@ -252,13 +246,10 @@ std::string AssignArray(lua_State* L, int index, Variables& variables, Variable&
 
 }  // namespace
 
-std::string HostText(lua_State* L, int index) {
-    const std::string_view text = StringView(L, index);
-    return IsAscii(text) ? std::string(text) : tb::Utf8ToMacRoman(text);
-}
+std::string HostText(lua_State* L, int index) { return tb::Utf8ToMacRoman(StringView(L, index)); }
 
 void PushHostText(lua_State* L, std::string_view hostText) {
-    if (IsAscii(hostText)) {
+    if (tb::IsAscii(hostText)) {  // pushed without a copy
         lua_pushlstring(L, hostText.data(), hostText.size());
         return;
     }

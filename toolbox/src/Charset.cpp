@@ -1,6 +1,7 @@
 // Translation between the host's character set (Mac OS Roman) and the
 // server's (ISO 8859-1), byte for byte, and to and from UTF-8 at the
 // substitute host's boundary. Both byte tables come from MacRoman.h.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -108,7 +109,12 @@ void ServerToHost(std::uint8_t* bytes, std::size_t count) { Translate(kServerToH
 std::string HostToServer(std::string_view text) { return Translated(kHostToServer, text); }
 std::string ServerToHost(std::string_view text) { return Translated(kServerToHost, text); }
 
+bool IsAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string MacRomanToUtf8(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
     for (char c : text) AppendUtf8(out, detail::MacRomanToUnicode(static_cast<std::uint8_t>(c)));
@@ -116,6 +122,7 @@ std::string MacRomanToUtf8(std::string_view text) {
 }
 
 std::string Utf8ToMacRoman(std::string_view text) {
+    if (IsAscii(text)) return std::string(text);
     std::string out;
     out.reserve(text.size());
     std::size_t pos = 0;

@@ -35,6 +35,9 @@ std::string HostToServer(std::string_view text);
 std::string ServerToHost(std::string_view text);
 
 // Conversions at the substitute host's boundary (Lua scripts are UTF-8).
+// Text of ASCII characters only (below 128) reads the same in both, and is
+// copied as it is.
+bool IsAscii(std::string_view text);
 std::string MacRomanToUtf8(std::string_view text);
 std::string Utf8ToMacRoman(std::string_view text);           // characters without a Mac OS Roman form become '?'
 // Strict form for compiled resources: false (and *out untouched) when the
