@@ -271,9 +271,7 @@ private:
         for (const ColumnPlan& plan : columns_) {
             ++column;
             const BYTE* data = db_.dbdata(dbproc_, column);
-            const DBINT length = plan.fixedLength == 0 ? db_.dbdatlen(dbproc_, column)
-                                 : data != nullptr    ? plan.fixedLength
-                                                      : 0;
+            const DBINT length = ValueLength(plan.fixedLength, data, [&] { return db_.dbdatlen(dbproc_, column); });
             if (!StoreArrayElement(context_, *plan.target, {plan.type, data, length}, realBlock_, plan.direct))
                 return false;
         }

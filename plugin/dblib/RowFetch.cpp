@@ -54,9 +54,7 @@ bool Convert(PluginContext& context, const ColumnValue& value, std::int16_t host
 // type's value follows from whether there is data (see FixedValueLength).
 ColumnValue ReadColumnValue(const DbFunctionTable& db, DBPROCESS* dbproc, int column, std::int16_t type) {
     const std::uint8_t* data = db.dbdata(dbproc, column);
-    const std::int32_t fixedLength = FixedValueLength(type);
-    const std::int32_t length = fixedLength == 0 ? db.dbdatlen(dbproc, column) : data != nullptr ? fixedLength : 0;
-    return {type, data, length};
+    return {type, data, ValueLength(FixedValueLength(type), data, [&] { return db.dbdatlen(dbproc, column); })};
 }
 
 // ---- field targets -----------------------------------------------------------

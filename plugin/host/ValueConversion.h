@@ -47,4 +47,13 @@ DirectConversion DirectConversionFor(std::int16_t serverType, std::int16_t hostT
 // hands over none.
 std::int32_t FixedValueLength(std::int16_t serverType);
 
+// The length of a value DB-Library hands over as `data`, for a type whose
+// FixedValueLength is `fixedLength`: that length, or 0 (null) without data;
+// for any other type what `askLength()` answers.
+template <typename AskLength>
+std::int32_t ValueLength(std::int32_t fixedLength, const void* data, AskLength askLength) {
+    if (fixedLength == 0) return askLength();
+    return data != nullptr ? fixedLength : 0;
+}
+
 }  // namespace kivo
