@@ -336,14 +336,7 @@ bool ModelWindow::PushKeyFromEvent() {
         PasteFromDesktop();
         return true;
     }
-    QueuedEvent q;
-    q.event.what = keyDown;
-    q.event.message = static_cast<unsigned char>(key);
-    q.event.modifiers = modifiers;
-    q.event.when = TickCount();
-    q.target = model_;
-    M().queue.push_back(q);
-    MarkDirty();
+    PushKey(key, modifiers);
     return true;
 }
 
@@ -353,14 +346,14 @@ void ModelWindow::PasteFromDesktop() {
         Fl::paste(*this, 1, Fl::clipboard_plain_text);
         return;
     }
-    PushPasteKey();  // nothing on the desktop's clipboard: the scrap as it is
+    PushKey('v', cmdKey);  // nothing on the desktop's clipboard: the model pastes the scrap as it is
 }
 
-void ModelWindow::PushPasteKey() {
+void ModelWindow::PushKey(char key, std::uint16_t modifiers) {
     QueuedEvent q;
     q.event.what = keyDown;
-    q.event.message = 'v';
-    q.event.modifiers = cmdKey;
+    q.event.message = static_cast<unsigned char>(key);
+    q.event.modifiers = modifiers;
     q.event.when = TickCount();
     q.target = model_;
     M().queue.push_back(q);
@@ -373,7 +366,7 @@ int ModelWindow::handle(int event) {
         awaitingPaste_ = false;
         const std::string text = Utf8ToMacRoman(std::string_view(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())));
         if (!text.empty()) M().scrap = text;  // the desktop's clipboard is the newer one
-        PushPasteKey();
+        PushKey('v', cmdKey);
         return 1;
     }
     if (event == FL_KEYBOARD || event == FL_SHORTCUT) {

@@ -43,7 +43,7 @@ public:
     void MarkDirty();
     // Ctrl+V: the desktop's clipboard becomes the scrap, then the key goes to the model.
     void PasteFromDesktop();
-    void PushPasteKey();                  // Command-V for the model, which pastes the scrap
+    void PushKey(char key, std::uint16_t modifiers);  // a key-down for the model
 
     int handle(int event) override;
     void resize(int x, int y, int w, int h) override;

@@ -161,12 +161,9 @@ public:
     }
 
     bool Screenshot(WindowPtr window, const std::string& path) override {
-        if (!Display()) return false;
-        dirty_.insert(window);
-        SyncDirty();
-        auto it = windows_.find(window);
-        if (it == windows_.end() || !it->second->shown()) return false;
-        ModelWindow& w = *it->second;
+        ModelWindow* shown = Shown(window);
+        if (shown == nullptr) return false;
+        ModelWindow& w = *shown;
         for (int i = 0; i < kShotSettleRounds; ++i) {
             Fl::wait(0.02);
             Fl::flush();
