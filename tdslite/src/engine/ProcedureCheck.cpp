@@ -16,8 +16,8 @@
 namespace tdslite::engine {
 namespace {
 
-// Words written before "(" that are not functions.
-constexpr std::array<std::string_view, 6> kParenWords{"exists", "in", "any", "all", "some", "values"};
+// Words written before "(" that are not functions, besides the reserved ones.
+constexpr std::array<std::string_view, 3> kParenWords{"any", "all", "some"};
 
 // Keywords after which an expression starts.
 constexpr std::array<std::string_view, 19> kExpressionStarts{
@@ -101,7 +101,7 @@ private:
     bool callsFunction(std::size_t i) const
     {
         const Token& t = toks_[i];
-        if (isStatementKeyword(t) || isReservedWord(t) || isOneOf(t, kParenWords)) return false;
+        if (isReservedWord(t) || isOneOf(t, kParenWords)) return false;  // statement keywords among them
         if (toks_[i + 2].is("index")) return false;  // from t (index i)
         const Token& before = toks_[i - 1];
         if (before.isOp("(") && i >= 2 && toks_[i - 2].is("convert")) return false;  // convert(varchar(10), ...)
