@@ -20,8 +20,8 @@ namespace {
 // Target names of command 90 are shown with at most this many characters.
 constexpr std::size_t kMaxArrayNameLength = 30;
 
+// The caller has seen the window exists.
 bool LinesWanted(const TraceState& trace, const ArgumentLines& row) {
-    if (!trace.windowExists) return false;
     return (row.flags & kLinesUnderResults) != 0 ? trace.switches.results : trace.switches.arguments;
 }
 
