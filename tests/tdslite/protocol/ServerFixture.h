@@ -87,10 +87,11 @@ private:
     std::string address_;
 };
 
-// A connection to `server` as sa with the test password; null when refused.
-inline DbProcess ConnectTo(const ServerProcess& server) {
+// A connection to `server` as sa (with the test password unless another is
+// given); null when refused.
+inline DbProcess ConnectTo(const ServerProcess& server, const std::string& password = kPassword) {
     ConnectOptions o;
-    o.password = kPassword;
+    o.password = password;
     return Connect(server.address(), o);
 }
 
@@ -119,11 +120,7 @@ protected:
         ASSERT_TRUE(server_->started()) << "tdslite did not start (" << TDSLITE_BINARY << ")";
         ClearMessages();
     }
-    static DbProcess connect(const std::string& password = kPassword) {
-        ConnectOptions o;
-        o.password = password;
-        return Connect(server_->address(), o);
-    }
+    static DbProcess connect(const std::string& password = kPassword) { return ConnectTo(*server_, password); }
     // Runs a batch that must succeed.
     static BatchResult exec(DBPROCESS* p, const std::string& sql) {
         auto r = RunBatch(p, sql);
