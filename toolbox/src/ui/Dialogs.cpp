@@ -3,6 +3,7 @@
 // front dialog (from a person through the driver, or from a script), lets
 // the filter see it first and turns the rest into item hits.
 #include <algorithm>
+#include <utility>
 
 #include "Model.h"
 #include "TemplateFormat.h"
@@ -65,11 +66,20 @@ std::int16_t ItemAt(WindowPtr d, Point local) {
     return 0;
 }
 
+// The most characters an editable text holds.
+constexpr std::size_t kMaxItemText = 255;
+
+// An editable text's selection, within its text.
+std::pair<std::size_t, std::size_t> ClampedSelection(const DialogItem& item) {
+    const int size = static_cast<int>(item.t.text.size());
+    const int start = std::clamp<int>(item.selStart, 0, size);
+    return {static_cast<std::size_t>(start), static_cast<std::size_t>(std::clamp<int>(item.selEnd, start, size))};
+}
+
 // A key typed into the focused editable text.
 void TypeIntoItem(DialogItem& item, char key) {
     std::string& text = item.t.text;
-    auto start = static_cast<std::size_t>(std::clamp<int>(item.selStart, 0, static_cast<int>(text.size())));
-    auto end = static_cast<std::size_t>(std::clamp<int>(item.selEnd, static_cast<int>(start), static_cast<int>(text.size())));
+    auto [start, end] = ClampedSelection(item);
     switch (key) {
         case kBackspaceChar:
             if (start == end && start > 0) --start;
@@ -84,7 +94,7 @@ void TypeIntoItem(DialogItem& item, char key) {
         case kLeftArrowChar: start = end = start == end && start > 0 ? start - 1 : start; break;
         case kRightArrowChar: start = end = start == end && end < text.size() ? end + 1 : end; break;
         default:
-            if (static_cast<unsigned char>(key) < 32 || text.size() - (end - start) >= 255) return;
+            if (static_cast<unsigned char>(key) < 32 || text.size() - (end - start) >= kMaxItemText) return;
             text.replace(start, end - start, 1, key);
             start = end = start + 1;
             break;
@@ -109,8 +119,7 @@ enum class EditResult { None, Changed, Unchanged };
 // item never gives its characters to the clipboard (cut and copy beep).
 EditResult EditItemText(DialogItem& item, char key) {
     std::string& text = item.t.text;
-    const auto start = static_cast<std::size_t>(std::clamp<int>(item.selStart, 0, static_cast<int>(text.size())));
-    const auto end = static_cast<std::size_t>(std::clamp<int>(item.selEnd, static_cast<int>(start), static_cast<int>(text.size())));
+    const auto [start, end] = ClampedSelection(item);
     switch (key) {
         case 'x': case 'X':
         case 'c': case 'C':
@@ -125,7 +134,7 @@ EditResult EditItemText(DialogItem& item, char key) {
             item.selStart = item.selEnd = static_cast<std::int16_t>(start);
             return EditResult::Changed;
         case 'v': case 'V': {
-            const std::size_t room = 255 - (text.size() - (end - start));
+            const std::size_t room = kMaxItemText - (text.size() - (end - start));
             const std::string pasted = OneLine(GetScrapText()).substr(0, room);
             text.replace(start, end - start, pasted);
             item.selStart = item.selEnd = static_cast<std::int16_t>(start + pasted.size());
@@ -304,7 +313,7 @@ void SetDialogItemText(DialogPtr dialog, std::int16_t item, std::string_view tex
         SetControlTitle(i->control, text);
         return;
     }
-    i->t.text = std::string(text.substr(0, 255));
+    i->t.text = std::string(text.substr(0, kMaxItemText));
     i->selStart = i->selEnd = static_cast<std::int16_t>(i->t.text.size());
     M().Changed(dialog);
 }
