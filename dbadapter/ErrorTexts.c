@@ -41,7 +41,7 @@ static const ErrorText kErrorTexts[] = {
     {20033, "The bind type does not match the column."},
     {20040, "Attempt to read an out-of-range row."},
     {20044, "There is no current row: no result set is being read."},
-    {20047, "The database does not exist or cannot be used."},
+    {20047, "The connection to the server was lost (or closed): open a new one."},
     {20049, "A data conversion overflowed."},
     {20050, "The conversion syntax is not valid."},
     {20052, "The conversion is not supported."},
@@ -65,8 +65,10 @@ static const ErrorText kErrorTexts[] = {
 
 static const char kUnknownError[] = "DB-Library reported an error.";
 
-/* The text for `errnum`; a general text for numbers without one. */
-KIVO_EXPORT char* dberrstr(int errnum) {
+/* The text for `errnum`; a general text for numbers without one. dberrstr
+ * itself (ServerNaming.cpp) names the server for the errors of dbopen. */
+char* KivoFixedErrorText(int errnum);
+char* KivoFixedErrorText(int errnum) {
     for (size_t i = 0; i < sizeof kErrorTexts / sizeof kErrorTexts[0]; ++i)
         if (kErrorTexts[i].number == errnum) return (char*)kErrorTexts[i].text;
     return (char*)kUnknownError;

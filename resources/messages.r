@@ -46,7 +46,7 @@ STR# 13264 "Plug-in messages"
 35: The plug-in met an unexpected condition (1035). Try the command again; if it happens again, note what the program was doing.
 36: The plug-in met an unexpected condition (1036). Try the command again; if it happens again, note what the program was doing.
 37: There was not enough memory to keep the WHERE clause, so the link now has none. Free memory and give the clause again.
-38: The interfaces file cannot be found: SYBASE is not set, is too long, or names a folder without the file. Set SYBASE to the client library's folder.
+38: No server list was found: SYBASE names no folder with INI/SQL.INI or interfaces, and neither $FREETDSCONF, ~/.freetds.conf nor /etc/freetds/freetds.conf names a server. Set SYBASE or FREETDSCONF.
 39: The interfaces file could not be read to its end, so the list of servers may be incomplete. Check the file.
 40: The list of databases could not be read from the server. Check the connection and your permissions.
 41: The array has no data, so it could not be emptied or extended. Declare the array again before using it.

@@ -11,6 +11,8 @@ packages=(
   openbox wmctrl
   libsecret-1-dev libsecret-tools gnome-keyring dbus-daemon
   clang libclang-rt-14-dev
+  libreadline-dev tmux
+  dpkg-dev fakeroot help2man lintian
 )
 missing=()
 for p in "${packages[@]}"; do

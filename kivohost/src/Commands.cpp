@@ -17,6 +17,7 @@
 #include "Host.h"
 #include "LuaSupport.h"
 #include "LuaValues.h"
+#include "RunningCommand.h"
 #include "plugin/core/CommandTable.h"
 
 namespace kivohost {
@@ -219,7 +220,10 @@ int CallSelector(lua_State* L, Host& host, std::int32_t selector, int firstArg, 
         slot.text = textResult.data();
     }
 
-    host.plugin->Call(selector, frame.params.data(), &slot);
+    {
+        const RunningCommand running(command && !command->name.empty() ? command->name : std::string_view("kivo.call"));
+        host.plugin->Call(selector, frame.params.data(), &slot);
+    }
     if (host.data.IsOpen()) host.data->CommitRecords();  // the records the command saved are written
 
     int results = 0;

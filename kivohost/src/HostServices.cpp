@@ -10,6 +10,7 @@
 
 #include "FieldAtPoint.h"
 #include "Host.h"
+#include "Progress.h"
 #include "ValueText.h"
 #include "toolbox/Files.h"
 #include "toolbox/Text.h"
@@ -368,6 +369,10 @@ std::int16_t GetMethodNumber(Host& host, std::uint8_t* block) {
     abi::Put32(block + hb::Result, host.methods.Number(BlockName(block)));
     return kOk;
 }
+std::int16_t RowTickService(Host& host, std::uint8_t*) {
+    CountRow(host);
+    return kOk;
+}
 std::int16_t YieldService(Host& host, std::uint8_t*) {
     host.processes->Yield();
     return kOk;
@@ -404,7 +409,7 @@ constexpr ServiceEntry kServices[] = {
     {HostService::StartProcess, &StartProcess},
     {HostService::EndProcess, &EndProcess},
     {HostService::GetStatusNumber, &GetStatusNumber},
-    {HostService::RowTick, &Succeed},
+    {HostService::RowTick, &RowTickService},
     {HostService::CheckStop, &CheckStop},
     {HostService::GetFolderRef, &GetFolderRef},
     {HostService::GetMethodNumber, &GetMethodNumber},

@@ -1,5 +1,7 @@
 // kivohost's command line: the plug-in, resource file, database, host version,
-// real size and UI driver options, then the script and its arguments.
+// real size and UI driver options, what to run (a script, standard input,
+// chunks given with -e, the prompt, one SQL batch, the server list), then the
+// script's arguments.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +13,15 @@ namespace kivohost {
 
 enum class UiDriver { Window, Headless };
 
+// What kivohost runs once the plug-in is initialised.
+enum class RunMode {
+    Script,       // the script named on the command line ("-": standard input), after any -e chunks
+    Chunks,       // only the -e chunks
+    Prompt,       // the interactive prompt (after any -e chunks)
+    Sql,          // --sql: one batch on the server named by -S/DSQUERY, results as a table
+    Servers,      // --servers: the configured servers and where each was found
+};
+
 struct Options {
     std::string plugin;     // the plug-in library
     std::string resources;  // the host's resource file
@@ -20,7 +31,16 @@ struct Options {
     std::string uiRequested = "auto";
     std::string prefs;      // the folder HostGetFolderRef names (created when first asked for)
     UiDriver ui = UiDriver::Headless;
-    std::string script;
+    bool quiet = false;     // alerts are not printed on stderr
+    std::string trace;      // the trace file (KIVO_TRACE for the plug-in); empty = none
+    RunMode mode = RunMode::Script;
+    bool interactive = false;          // -i: the prompt after the chunks or the script
+    std::vector<std::string> chunks;   // -e CODE, in order
+    std::string sql;                   // --sql TEXT
+    std::string server;                // -S, else DSQUERY
+    std::string user;                  // -U, else KIVO_USER, else sa
+    std::optional<std::string> password;  // -P, else KIVO_PASSWORD, else asked for on the terminal
+    std::string script;     // "-" for standard input
     std::vector<std::string> scriptArgs;
 };
 
@@ -32,9 +52,11 @@ struct ParsedCommandLine {
 };
 
 // `exeDir` is the folder of the kivohost executable (for the defaults);
-// `display` the value of DISPLAY (for --ui auto), nullptr when unset.
-ParsedCommandLine ParseCommandLine(const std::vector<std::string>& args, const std::string& exeDir,
-                                   const char* display);
+// `display` the value of DISPLAY (for --ui auto), nullptr when unset;
+// `terminal` whether standard input is a terminal (no script: the prompt).
+// A -P value is blanked in argv once read, so `ps` does not show it.
+ParsedCommandLine ParseCommandLine(int argc, char** argv, const std::string& exeDir, const char* display,
+                                   bool terminal);
 
 const char* UsageText();
 const char* HelpNotes();    // printed after the usage by --help

@@ -8,6 +8,7 @@
 #include "plugin/core/PluginMessage.h"
 #include "plugin/dblib/ClientLibrary.h"
 #include "plugin/dblib/LoginRecord.h"
+#include "plugin/ui/TraceFile.h"
 #include "plugin/ui/WindowHooks.h"
 #include "toolbox/Platform.h"
 #include "toolbox/Resources.h"
@@ -78,11 +79,13 @@ void InitialisePlugin(PluginContext& context, abi::HostEntry hostEntry, std::int
     InstallWindowCallbacks(context);                                                  // 13
     context.realIs10Bytes = HostRealIs10Bytes(context);                               // 14
     context.state = PluginState::Initialised;                                         // 15
+    StartTraceFile(context.trace);  // KIVO_TRACE: the trace without the window
 }
 
 void ShutdownPlugin(PluginContext& context) {
     DisposeOwned(context.connectionRegistry);  // 1: open connections are abandoned
     CloseDebugWindowIfOpen(context);           // 2
+    StopTraceFile(context.trace);
     context.trace.windowRequested = false;
     CloseMessageWindowIfOpen(context);         // 3
     ReleaseAllLoginRecords(context);           // the library frees their login structures

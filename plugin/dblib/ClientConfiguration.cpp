@@ -6,6 +6,7 @@
 
 #include "plugin/core/CommandCall.h"
 #include "plugin/core/PluginMessage.h"
+#include "plugin/dblib/ServerSources.h"
 #include "plugin/host/HostData.h"
 #include "toolbox/Files.h"
 #include "toolbox/Platform.h"
@@ -48,6 +49,17 @@ void AppendName(PluginContext& context, std::string_view array, std::string_view
     AppendArrayElement(context, array, payload.data());
 }
 
+// Without INI/SQL.INI the servers come from the classic interfaces file and
+// FreeTDS's configuration; when none of them names a server, the reading
+// ends as it did without the file.
+ServerListResult ReadOtherServerFiles(ServerListResult withoutFile,
+                                      const std::function<void(std::string_view name)>& take) {
+    const std::vector<ConfiguredServer> servers = ServersOfFiles(FallbackServerFiles());
+    if (servers.empty()) return withoutFile;
+    for (const ConfiguredServer& server : servers) take(server.name);
+    return {ServerListEnd::EndOfFile, tb::eofErr};
+}
+
 }  // namespace
 
 std::string InterfacesFilePath(std::size_t limit) {
@@ -69,9 +81,9 @@ std::optional<std::string> ServerNameOfLine(std::string_view read) {
 
 ServerListResult ReadServerNames(const std::function<void(std::string_view name)>& take) {
     const std::string path = InterfacesFilePath(kReaderPathLimit);                  // 1
-    if (path.empty()) return {ServerListEnd::NoPath, kFileNotFound};
+    if (path.empty()) return ReadOtherServerFiles({ServerListEnd::NoPath, kFileNotFound}, take);
     const OpenedFile file(path);                                                    // 2
-    if (file.error() != tb::noErr) return {ServerListEnd::OpenFailed, file.error()};
+    if (file.error() != tb::noErr) return ReadOtherServerFiles({ServerListEnd::OpenFailed, file.error()}, take);
     std::array<char, kLineReadSize> buffer{};
     for (;;) {                                                                      // 3, 6
         std::int32_t count = static_cast<std::int32_t>(buffer.size());

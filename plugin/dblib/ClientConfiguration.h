@@ -42,7 +42,10 @@ struct ServerListResult {
 };
 
 // Reads the interfaces file line by line and hands every server name to
-// `take`, in file order. No messages: the callers report as they must.
+// `take`, in file order. When there is no INI/SQL.INI, the servers of
+// $SYBASE/interfaces and FreeTDS's configuration files are handed over
+// instead (ServerSources.h); the reading ends as without the file only when
+// none of those names a server. No messages: the callers report as they must.
 ServerListResult ReadServerNames(const std::function<void(std::string_view name)>& take);
 
 // The file part of FillServerMenu: every server name to `appendItem`;

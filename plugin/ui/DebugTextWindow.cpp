@@ -21,7 +21,7 @@ void OpenDebugText(TraceState& trace) {
 
 void CloseDebugText(TraceState& trace) {
     if (!trace.windowExists) return;
-    StopTraceLog(trace);
+    if (!trace.toFile) StopTraceLog(trace);  // the trace file goes on receiving lines
     trace.text.Clear();
     trace.strings.Clear();
     trace.windowExists = false;

@@ -131,14 +131,14 @@ void WriteLines(const CommandCall& call, TraceState& trace, const ArgumentLines&
 }  // namespace
 
 void TraceCommandArguments(const CommandCall& call, TraceState& trace) {
-    if (!trace.windowExists) return;  // no lines to write: not even the table is looked at
+    if (!TraceWritesLines(trace)) return;  // no lines to write: not even the table is looked at
     const ArgumentLines* row = FindArgumentLines(call.selector());
     if (row == nullptr || (row->flags & kLinesAfterCall) != 0 || !LinesWanted(trace, *row)) return;
     WriteLines(call, trace, *row);
 }
 
 void TraceArgumentsAfterCall(const CommandCall& call, TraceState& trace) {
-    if (!trace.windowExists) return;
+    if (!TraceWritesLines(trace)) return;
     const ArgumentLines* row = FindArgumentLines(call.selector());
     if (row == nullptr || (row->flags & kLinesAfterCall) == 0 || !LinesWanted(trace, *row)) return;
     WriteLines(call, trace, *row);

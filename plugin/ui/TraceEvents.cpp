@@ -53,7 +53,7 @@ void TraceCommandName(PluginContext& context, TraceState& trace, int selector) {
     if (selector < 1) return;                                                       // 1
     if (!trace.windowExists && trace.windowRequested)                                // 2
         for (int i = 0; i < kWindowStartYields && !trace.windowExists; ++i) HostYield(context);
-    if (!trace.windowExists) return;
+    if (!TraceWritesLines(trace)) return;
     TraceWriter out(context, trace);                                                // 3
     out.EndLine();
     const std::string& item = trace.strings.Get(kCommandNameList, static_cast<std::int16_t>(selector));
@@ -63,12 +63,12 @@ void TraceCommandName(PluginContext& context, TraceState& trace, int selector) {
 }
 
 void TraceBatchText(PluginContext& context, TraceState& trace, std::string_view lastCommand) {
-    if (!trace.windowExists || !trace.switches.arguments) return;
+    if (!TraceWritesLines(trace) || !trace.switches.arguments) return;
     TraceWriter(context, trace).LabelledString(label::kBatch, lastCommand);
 }
 
 void TraceLastCommand(PluginContext& context, TraceState& trace, tb::Handle connection) {
-    if (!trace.windowExists || !trace.switches.arguments) return;
+    if (!TraceWritesLines(trace) || !trace.switches.arguments) return;
     const RecordLock<ProcRecord> record(connection);
     if (!record || record->signature != kProcSignature) return;
     const std::string lastCommand(tb::PStrView(record->lastCommand));
@@ -76,13 +76,13 @@ void TraceLastCommand(PluginContext& context, TraceState& trace, tb::Handle conn
 }
 
 void TraceLinkStep(PluginContext& context, TraceState& trace, std::int16_t item) {
-    if (!trace.windowExists || !trace.switches.arguments) return;
+    if (!TraceWritesLines(trace) || !trace.switches.arguments) return;
     TraceWriter(context, trace).Label(item, kFacePlain, true);
 }
 
 void TraceServerMessage(PluginContext& context, TraceState& trace, tb::Handle connection, std::int32_t msgno,
                         std::int32_t msgstate, std::int32_t severity, std::string_view text) {
-    if (!trace.windowExists || !trace.switches.messages || !ReachesThreshold(trace, severity)) return;
+    if (!TraceWritesLines(trace) || !trace.switches.messages || !ReachesThreshold(trace, severity)) return;
     TraceWriter out(context, trace);
     out.Label(label::kServerMessage, kFaceBold, true);
     out.ConnectionLine(connection);
@@ -94,7 +94,7 @@ void TraceServerMessage(PluginContext& context, TraceState& trace, tb::Handle co
 
 void TraceClientError(PluginContext& context, TraceState& trace, tb::Handle connection, std::int32_t severity,
                       std::int32_t dberr, std::int32_t oserr, std::string_view text) {
-    if (!trace.windowExists || !trace.switches.errors || !ReachesThreshold(trace, severity)) return;
+    if (!TraceWritesLines(trace) || !trace.switches.errors || !ReachesThreshold(trace, severity)) return;
     TraceWriter out(context, trace);
     out.Label(label::kClientError, kFaceBold, true);
     out.ConnectionLine(connection);

@@ -29,7 +29,7 @@ void Tell(Compose compose) {
 }
 
 // Nothing to write: the window neither exists nor was asked for.
-bool Closed(const TraceState& trace) { return !trace.windowExists && !trace.windowRequested; }
+bool Closed(const TraceState& trace) { return !TraceWritesLines(trace) && !trace.windowRequested; }
 
 [[gnu::noinline]] void TellAndTraceCommandName(PluginContext& context, int selector) {
     Tell([&] { return "command " + std::to_string(selector); });
@@ -56,12 +56,12 @@ void TraceCommandName(PluginContext& context, int selector) {
 }
 
 void TraceArguments(const CommandCall& call) {
-    if (!watching && !call.context().trace.windowExists) return;
+    if (!watching && !TraceWritesLines(call.context().trace)) return;
     TellAndTraceArguments(call);
 }
 
 void TraceResult(const CommandCall& call) {
-    if (!watching && !call.context().trace.windowExists) return;
+    if (!watching && !TraceWritesLines(call.context().trace)) return;
     TellAndTraceResult(call);
 }
 

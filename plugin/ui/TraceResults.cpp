@@ -113,7 +113,7 @@ std::string ReturnCodeWord(std::int32_t code) {
 
 void TraceCommandResult(const CommandCall& call, TraceState& trace) {
     TraceArgumentsAfterCall(call, trace);
-    if (!trace.windowExists || !trace.switches.results || !HasResultLine(call.command())) return;
+    if (!TraceWritesLines(trace) || !trace.switches.results || !HasResultLine(call.command())) return;
     TraceWriter out(call.context(), trace);
     // The table number that command 112 writes into its argument comes first.
     const int outLong = OutArgument(call.command(), ArgShape::Long);

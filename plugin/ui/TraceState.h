@@ -28,6 +28,7 @@ inline constexpr std::int16_t kInitialSeverityThreshold = 1;
 
 struct TraceState {
     bool windowExists = false;     // the debug window is open and receives trace lines
+    bool toFile = false;           // a trace file named by KIVO_TRACE receives them, window or not
     bool windowRequested = false;  // DebugWindowRequested: set by command 94, cleared at closing
     TraceSwitches switches;
     std::int16_t severityThreshold = kInitialSeverityThreshold;  // errors and messages below it are not traced
@@ -36,6 +37,9 @@ struct TraceState {
     tb::FileRef logFile = 0;       // 0 when not logging
     DebugWindowState screen;       // the window on the screen, its menus and its process
 };
+
+// Whether trace lines are written at all: into the window's text, or to the trace file.
+inline bool TraceWritesLines(const TraceState& trace) { return trace.windowExists || trace.toFile; }
 
 // The trace state of the running plug-in.
 TraceState& TraceOf(PluginContext& context);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <getopt.h>
 #include <iostream>
 #include <pthread.h>
 #include <random>
@@ -82,52 +83,84 @@ unsigned long ParseNumber(const std::string& option, const char* text, unsigned 
     return n;
 }
 
+// The long options; each takes a value except --help and --version.
+enum OptionCode : int {
+    kData = 256, kPort, kListen, kUser, kPasswordFile, kServerName, kPacketSize, kMaxConnections,
+    kMaxBatchBytes, kLockWait, kDump, kVersion,
+};
+
+constexpr option kLongOptions[] = {
+    {"data", required_argument, nullptr, kData},
+    {"port", required_argument, nullptr, kPort},
+    {"listen", required_argument, nullptr, kListen},
+    {"user", required_argument, nullptr, kUser},
+    {"password-file", required_argument, nullptr, kPasswordFile},
+    {"server-name", required_argument, nullptr, kServerName},
+    {"packet-size", required_argument, nullptr, kPacketSize},
+    {"max-connections", required_argument, nullptr, kMaxConnections},
+    {"max-batch-bytes", required_argument, nullptr, kMaxBatchBytes},
+    {"lock-wait", required_argument, nullptr, kLockWait},
+    {"dump", required_argument, nullptr, kDump},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, kVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option as it was written ("--port", "-x"), for messages.
+std::string WrittenOption(char** argv, int index) {
+    std::string name = argv[index];
+    if (auto eq = name.find('='); eq != std::string::npos) name.resize(eq);
+    return name;
+}
+
+void TakeOption(Options& o, int code, const std::string& name, const char* value) {
+    switch (code) {
+        case kData: o.server.dataDir = value; break;
+        case kPort: o.listener.port = static_cast<std::uint16_t>(ParseNumber(name, value, 65535)); break;
+        case kListen: o.listener.address = value; break;
+        case kUser: o.server.user = value; break;
+        case kPasswordFile: o.passwordFile = value; break;
+        case kServerName: o.server.serverName = value; break;
+        case kPacketSize: {
+            const auto n = ParseNumber(name, value, 65535);
+            if (n != 0 && n < 512) UsageError("--packet-size must be 0 or between 512 and 65535");
+            o.listener.connection.preferredPacketSize = n;
+            break;
+        }
+        case kMaxConnections: o.listener.maxConnections = ParseNumber(name, value, 100000); break;
+        case kMaxBatchBytes: o.listener.connection.limits.maxRequestBytes = ParseNumber(name, value, 1ul << 31); break;
+        case kLockWait: o.server.lockTimeoutMs = static_cast<int>(ParseNumber(name, value, 2000000) * 1000); break;
+        case kDump: o.listener.connection.dumpDirectory = value; break;
+        default: break;
+    }
+}
+
 Options ParseArguments(int argc, char** argv) {
     Options o;
-    bool haveData = false;
     if (const char* dump = std::getenv("TDSLITE_DUMP"); dump && *dump) o.listener.connection.dumpDirectory = dump;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
+    opterr = 0;
+    for (;;) {
+        int longIndex = -1;
+        const int code = getopt_long(argc, argv, ":h", kLongOptions, &longIndex);
+        if (code == -1) break;
+        if (code == 'h') {
             std::cout << kUsage;
             std::exit(0);
         }
-        if (arg == "--version") {
+        if (code == kVersion) {
             std::cout << "tdslite " KIVO_VERSION " (TDS 5.0 over SQLite)\n";
             std::exit(0);
         }
-        if (i + 1 >= argc) UsageError("missing value for " + arg);
-        const char* value = argv[++i];
-        if (arg == "--data") {
-            o.server.dataDir = value;
-            haveData = true;
-        } else if (arg == "--port") {
-            o.listener.port = static_cast<std::uint16_t>(ParseNumber(arg, value, 65535));
-        } else if (arg == "--listen") {
-            o.listener.address = value;
-        } else if (arg == "--user") {
-            o.server.user = value;
-        } else if (arg == "--password-file") {
-            o.passwordFile = value;
-        } else if (arg == "--server-name") {
-            o.server.serverName = value;
-        } else if (arg == "--packet-size") {
-            const auto n = ParseNumber(arg, value, 65535);
-            if (n != 0 && n < 512) UsageError("--packet-size must be 0 or between 512 and 65535");
-            o.listener.connection.preferredPacketSize = n;
-        } else if (arg == "--max-connections") {
-            o.listener.maxConnections = ParseNumber(arg, value, 100000);
-        } else if (arg == "--max-batch-bytes") {
-            o.listener.connection.limits.maxRequestBytes = ParseNumber(arg, value, 1ul << 31);
-        } else if (arg == "--lock-wait") {
-            o.server.lockTimeoutMs = static_cast<int>(ParseNumber(arg, value, 2000000) * 1000);
-        } else if (arg == "--dump") {
-            o.listener.connection.dumpDirectory = value;
-        } else {
-            UsageError("unknown option " + arg);
+        if (code == ':') UsageError("option " + WrittenOption(argv, optind - 1) + " needs a value");
+        if (code == '?') {
+            if (optopt != 0) UsageError(std::string("unknown option -") + static_cast<char>(optopt));
+            UsageError("unknown option " + WrittenOption(argv, optind - 1));
         }
+        TakeOption(o, code, std::string("--") + kLongOptions[longIndex].name, optarg);
     }
-    if (!haveData) UsageError("--data DIR is required");
+    if (optind < argc)
+        UsageError(std::string("unexpected argument ") + argv[optind] + " (the data folder is given as --data DIR)");
+    if (o.server.dataDir.empty()) UsageError("--data DIR is required: the folder of the databases");
     if (o.server.user.empty()) UsageError("--user must not be empty");
     return o;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <thread>
 
@@ -31,6 +32,7 @@ struct AlertState {
     std::array<std::string, 4> params;
     std::vector<RecordedAlert> recorded;
     AlertAnswerer answerer;
+    AlertObserver observer;
     std::vector<std::string> debuggerMessages;
 };
 
@@ -74,14 +76,25 @@ bool AlertFilter(DialogPtr d, EventRecord* event, std::int16_t* item) {
     return false;
 }
 
-std::int16_t RunAlert(std::int16_t id, const std::array<std::string, 4>& params) {
+bool IsTextItem(const DialogItemTemplate& item) {
+    return (item.kind & 0x7F) == statText || (item.kind & 0x7F) == editText;
+}
+
+// The alert's item list with the parameter texts in place.
+std::optional<std::vector<DialogItemTemplate>> AlertItems(std::int16_t id, const std::array<std::string, 4>& params) {
     const auto alertBytes = detail::LoadResourceBytes(detail::kAlertType, id);
     const auto alert = alertBytes ? detail::DecodeAlert(*alertBytes) : std::nullopt;
     const auto itemBytes = alert ? detail::LoadResourceBytes(detail::kItemListType, alert->itemsId) : std::nullopt;
     auto items = itemBytes ? detail::DecodeItems(*itemBytes) : std::nullopt;
+    if (items)
+        for (auto& item : *items)
+            if (IsTextItem(item)) item.text = WithParams(item.text, params);
+    return items;
+}
+
+std::int16_t RunAlert(std::int16_t id, const std::array<std::string, 4>& params) {
+    auto items = AlertItems(id, params);
     if (!items) return kFirstButton;
-    for (auto& item : *items)
-        if ((item.kind & 0x7F) == statText || (item.kind & 0x7F) == editText) item.text = WithParams(item.text, params);
     const Rect bounds = GetAlertBounds(id);
     DialogPtr d = NewAlertDialog(id, bounds, *items);
     if (d == nullptr) return kFirstButton;
@@ -103,13 +116,16 @@ std::int16_t ShowAlert(std::int16_t id) {
     AlertState& state = TheAlerts();
     RecordedAlert alert;
     AlertAnswerer answerer;
+    AlertObserver observer;
     {
         std::lock_guard lock(state.mutex);
         alert = {id, state.params};
         state.recorded.push_back(alert);
         answerer = state.answerer;
+        observer = state.observer;
     }
-    // Called unlocked: an answerer may itself look at the recorded alerts.
+    // Called unlocked: an answerer or observer may itself look at the recorded alerts.
+    if (observer) observer(alert);
     return answerer ? answerer(alert) : RunAlert(id, alert.params);
 }
 
@@ -151,6 +167,24 @@ void SetAlertAnswerer(AlertAnswerer answerer) {
     AlertState& state = TheAlerts();
     std::lock_guard lock(state.mutex);
     state.answerer = std::move(answerer);
+}
+
+void SetAlertObserver(AlertObserver observer) {
+    AlertState& state = TheAlerts();
+    std::lock_guard lock(state.mutex);
+    state.observer = std::move(observer);
+}
+
+std::string AlertText(const RecordedAlert& alert) {
+    const auto items = AlertItems(alert.id, alert.params);
+    std::string text;
+    if (!items) return text;
+    for (const auto& item : *items) {
+        if (!IsTextItem(item) || item.text.empty()) continue;
+        if (!text.empty()) text += ' ';
+        text += item.text;
+    }
+    return text;
 }
 
 void DebugStr(const std::uint8_t* str255) {

@@ -42,6 +42,14 @@ void ClearRecordedAlerts();
 // recorded but not shown. An empty function removes the answerer.
 using AlertAnswerer = std::function<std::int16_t(const RecordedAlert&)>;
 void SetAlertAnswerer(AlertAnswerer answerer);
+// The host may be told of every alert as it is recorded, before it is shown
+// (kivohost prints them on the terminal). An empty function removes it.
+using AlertObserver = std::function<void(const RecordedAlert&)>;
+void SetAlertObserver(AlertObserver observer);
+// The texts of the alert's template (static and editable items, in item
+// order) with the parameters in place, joined by blanks; empty when the
+// template is missing.
+std::string AlertText(const RecordedAlert& alert);
 
 // The debugger-message entry: a length-prefixed text.
 void DebugStr(const std::uint8_t* str255);
