@@ -15,6 +15,9 @@
 #ifndef EXPROGRAM
 #define EXPROGRAM 7  /* a coding error in the program */
 #endif
+#ifndef EXCOMM
+#define EXCOMM 9     /* the connection to the server failed */
+#endif
 #ifndef EXRESOURCE
 #define EXRESOURCE 8 /* out of memory or another resource */
 #endif
@@ -36,5 +39,9 @@ void* KivoNextDefinition(const char* name);
 KIVO_EXPORT char* dberrstr(int errnum);
 
 void KivoRaiseError(DBPROCESS* dbproc, int severity, int number);
+
+/* After a batch call: when it failed because the connection died during it
+ * (FreeTDS says nothing then), reports error 20017 (LostConnection.c). */
+void KivoReportLostConnection(DBPROCESS* dbproc, int wasDead, RETCODE result);
 
 #endif

@@ -195,7 +195,10 @@ typedef RETCODE (*SendFn)(DBPROCESS*);
 KIVO_EXPORT RETCODE dbsqlexec(DBPROCESS* dbproc) {
     NEXT_ENTRY(SendFn, dbsqlexec);
     NoteBatch(dbproc);
-    return next_dbsqlexec(dbproc);
+    const int wasDead = dbproc != NULL && dbdead(dbproc);
+    const RETCODE r = next_dbsqlexec(dbproc);
+    KivoReportLostConnection(dbproc, wasDead, r);
+    return r;
 }
 
 KIVO_EXPORT RETCODE dbsqlsend(DBPROCESS* dbproc) {

@@ -27,7 +27,7 @@ static const ErrorText kErrorTexts[] = {
     {20014, "Login failed: wrong user name or password."},
     {20015, "The option could not be set."},
     {20016, "The interfaces file has an unknown entry."},
-    {20017, "The server closed the connection unexpectedly."},
+    {20017, "The connection to the server was lost: the server closed it or stopped. Open a new connection."},
     {20018, "The server reported an error: see its messages."},
     {20019, "Results of the previous command are still pending."},
     {20020, "A token from the server was not understood."},

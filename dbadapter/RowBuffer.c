@@ -205,7 +205,9 @@ static STATUS CurrentType(RowState* state) {
 /* ---- moving through a result -------------------------------------------------- */
 KIVO_EXPORT RETCODE dbresults(DBPROCESS* dbproc) {
     NEXT_ENTRY(ResultFn, dbresults);
+    const int wasDead = dbproc != NULL && dbdead(dbproc);
     RETCODE r = next_dbresults(dbproc);
+    KivoReportLostConnection(dbproc, wasDead, r);
     RowState* state = FindState(dbproc, r == SUCCEED);
     if (state) ResetResult(state, r == SUCCEED && dbnumcols(dbproc) > 0);
     return r;

@@ -1,6 +1,8 @@
 /* Errors that name what was tried: while dbopen runs, the texts of "server
- * not found" (20012) and "cannot connect" (20009) name the server, and for
- * the latter the host and port the client configuration gives for it. */
+ * not found" (20012), "host name not known" (20013) and "cannot connect"
+ * (20009) name the server, and for the last the host and port the client
+ * configuration gives for it. FreeTDS tries a name it does not find in its
+ * configuration as a host name: the errors that follow say so. */
 #include <cctype>
 #include <cstdlib>
 #include <fstream>
@@ -11,13 +13,18 @@ extern "C" {
 #include "Adapter.h"
 }
 
+// The program looks dbopen up by name; FreeTDS's header maps the name to tdsdbopen.
+#undef dbopen
+
 namespace {
 
 // The server the running dbopen of this thread looks for; empty outside dbopen.
 thread_local std::string tOpening;
+thread_local bool tNotConfigured = false;  // 20012 was raised during this dbopen
 thread_local std::string tText;
 
 constexpr int kServerNotFound = 20012;
+constexpr int kHostUnknown = 20013;
 constexpr int kCannotConnect = 20009;
 constexpr std::string_view kBlanks = " \t\r";
 
@@ -115,17 +122,24 @@ KIVO_EXPORT DBPROCESS* dbopen(LOGINREC* login, const char* server) {
     NEXT_ENTRY(OpenFn, dbopen);
     std::string name = server != nullptr ? server : Variable("DSQUERY");
     tOpening = name.empty() ? "SYBASE" : name;
+    tNotConfigured = false;
     DBPROCESS* dbproc = next_dbopen(login, server);
     tOpening.clear();
     return dbproc;
 }
 
 KIVO_EXPORT char* dberrstr(int errnum) {
-    if (tOpening.empty() || (errnum != kServerNotFound && errnum != kCannotConnect)) return KivoFixedErrorText(errnum);
+    const bool named = errnum == kServerNotFound || errnum == kHostUnknown || errnum == kCannotConnect;
+    if (tOpening.empty() || !named) return KivoFixedErrorText(errnum);
     if (errnum == kServerNotFound) {
+        tNotConfigured = true;
         tText = "The server " + tOpening +
                 " is not in the client configuration ($FREETDSCONF, ~/.freetds.conf, /etc/freetds/freetds.conf, "
                 "$SYBASE/interfaces). Add it there or check its name.";
+    } else if (tNotConfigured) {
+        tText = tOpening + " is no host name either, so there is nothing to connect to.";
+    } else if (errnum == kHostUnknown) {
+        tText = "The host name configured for the server " + tOpening + " is not known. Correct it in the configuration.";
     } else {
         const std::string address = ConfiguredAddress(tOpening);
         tText = "Could not connect to the server " + tOpening + (address.empty() ? "" : " at " + address) +

@@ -20,6 +20,8 @@ constexpr const char* kResultTableChunk = R"lua(
 local function width(s) return utf8.len(s) or #s end
 local function pad(s, n) return s .. string.rep(" ", n - width(s)) end
 
+-- Each cell is framed by a blank on both sides; columns are parted by "|",
+-- the rule under the names by "+".
 local function print_table(names, rows)
   local widths = {}
   for c, name in ipairs(names) do
@@ -28,13 +30,13 @@ local function print_table(names, rows)
   end
   local function line(cells)
     local out = {}
-    for c = 1, #names do out[c] = pad(cells[c], widths[c]) end
-    print((" " .. table.concat(out, " | ")):gsub("%s+$", ""))
+    for c = 1, #names do out[c] = " " .. pad(cells[c], widths[c]) .. " " end
+    print((table.concat(out, "|"):gsub("%s+$", "")))
   end
   line(names)
   local rule = {}
-  for c = 1, #names do rule[c] = string.rep("-", widths[c]) end
-  print(" " .. table.concat(rule, "-+-"))
+  for c = 1, #names do rule[c] = string.rep("-", widths[c] + 2) end
+  print(table.concat(rule, "+"))
   for _, row in ipairs(rows) do line(row) end
 end
 

@@ -35,7 +35,7 @@ expect server_error_names_command 0 "" "^kivohost: SybSqlExec: Msg [0-9]+, Level
 # Once each: one line for one alert.
 expect printed_once 0 "" "" \
   -- bash -c '"$@" 2>&1 >/dev/null | grep -c "Msg 20012" | grep -qx 1' sh "${kivohost[@]}" -e "$(login "$server_password" NOSUCH)"
-expect quiet_prints_nothing_but_alerts_are_kept 0 "^alerts 1$" "!." \
+expect quiet_prints_nothing_but_alerts_are_kept 0 "^alerts 3$" "!." \
   -- "${kivohost[@]}" --quiet -e "$(login "$server_password" NOSUCH) print('alerts ' .. #host.alerts())"
 
 # The server stops between two commands: the next command says the connection was lost.
@@ -49,7 +49,7 @@ os.execute("kill -TERM $server_pid; while kill -0 $server_pid 2>/dev/null; do sl
 SybCmd(conn, "select 2")
 print("exec " .. SybSqlExec(conn))
 LUA
-expect connection_lost 0 "^exec 0$" "SybSqlExec: Msg [0-9]+, .*connection to the server was lost" \
+expect connection_lost 0 "^exec 0$" "SybSqlExec: Msg 20017, .*connection to the server was lost" \
   -- "${kivohost[@]}" "$scratch/lost.lua"
 server_pid=""
 finish

@@ -9,7 +9,7 @@ bin=$1
 k=("$bin/kivohost" --ui headless --prefs "$scratch/prefs")
 connect="conn = SybOpen(SybLogin(os.getenv('KIVO_USER'), os.getenv('KIVO_PASSWORD'), os.getenv('KIVO_SERVER')))"
 setup="$connect SybCmd(conn, \"create table planets (name varchar(10), moons int) insert planets values ('Mercury', 0) insert planets values ('Mars', 2) insert planets values ('Jupiter', 95)\") SybSqlExec(conn) while SybResults(conn) == 1 do end"
-table=$'^ name    \\| moons\n---------\\+------\n Mercury \\| 0\n Mars    \\| 2\n Jupiter \\| 95\n\\(3 rows affected\\)'
+table=$'^ name    \\| moons\n---------\\+-------\n Mercury \\| 0\n Mars    \\| 2\n Jupiter \\| 95\n\\(3 rows affected\\)'
 
 # The aligned table: compared as a whole.
 check_table() {
