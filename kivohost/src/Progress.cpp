@@ -60,7 +60,10 @@ std::string ProgressText(const RunningCommand& command, double seconds) {
 void CountRow(Host& host) {
     RunningCommand* command = RunningCommand::Current();
     if (command == nullptr) return;
-    ++command->rows;
+    // The plug-in ticks before (or after) each read of a row, and once more for
+    // the read that finds the end: the first tick of a command counts no row.
+    if (++command->ticks == 1) return;
+    command->rows = command->ticks - 1;
     if (host.lua != nullptr) CallScript(host, *command);
     if (!gShowLine) return;
     const Clock::time_point now = Clock::now();

@@ -21,6 +21,7 @@ public:
 
     std::string_view name;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::uint64_t ticks = 0;                              // the plug-in's row ticks so far
     std::uint64_t rows = 0;                               // rows transferred so far
     std::chrono::steady_clock::time_point lastShown{};    // when the progress line was last drawn
     bool progressShown = false;                           // a progress line is on the terminal

@@ -4,7 +4,7 @@
 # command that raised it; nothing with --quiet, while host.alerts() still
 # lists them. errors.sh BIN_DIR
 . "$(dirname "$0")/_lib.sh"
-bin=$1
+bin=$(cd "$1" && pwd)
 start_server "$bin"
 cat > "$scratch/freetds.conf" <<CONF
 [global]

@@ -5,7 +5,7 @@
 # the trace file (--trace and KIVO_TRACE) and host.on_progress.
 # Run as: with-tdslite -- results.sh BIN_DIR
 . "$(dirname "$0")/_lib.sh"
-bin=$1
+bin=$(cd "$1" && pwd)
 k=("$bin/kivohost" --ui headless --prefs "$scratch/prefs")
 connect="conn = SybOpen(SybLogin(os.getenv('KIVO_USER'), os.getenv('KIVO_PASSWORD'), os.getenv('KIVO_SERVER')))"
 setup="$connect SybCmd(conn, \"create table planets (name varchar(10), moons int) insert planets values ('Mercury', 0) insert planets values ('Mars', 2) insert planets values ('Jupiter', 95)\") SybSqlExec(conn) while SybResults(conn) == 1 do end"
@@ -20,7 +20,6 @@ check_table() {
     failures=$((failures + 1)); echo "FAIL $name: got"; echo "$got"; cat "$scratch/err"; fi
 }
 check_table print_results "${k[@]}" -e "$setup" -e "SybCmd(conn, 'select name, moons from planets') SybSqlExec(conn) host.print_results(conn)"
-"${k[@]}" -e "$setup" >/dev/null 2>&1
 check_table sql_with_S_U "${k[@]}" --sql "select name, moons from planets" -S "$KIVO_SERVER" -U "$KIVO_USER"
 check_table sql_with_dsquery env DSQUERY="$KIVO_SERVER" "${k[@]}" --sql "select name, moons from planets"
 expect sql_counts_changes 0 "^\(1 row affected\)$" "" -- "${k[@]}" --sql "update planets set moons = 1 where name = 'Mars'" -S "$KIVO_SERVER"

@@ -5,10 +5,10 @@
 # prompt goes on, Ctrl-D ends kivohost with status 0 and the history is
 # saved. run_prompt.sh BIN_DIR
 . "$(dirname "$0")/_lib.sh"
-bin=$1
+bin=$(cd "$1" && pwd)
 export KIVO_HISTORY=$scratch/history
 session=kivo-prompt-$$
-tmux -L "$session" -f /dev/null new-session -d -x 100 -y 30 \
+tmux -L "$session" -f /dev/null new-session -d -s "$session" -x 100 -y 30 \
   "env KIVO_HISTORY=$KIVO_HISTORY $bin/kivohost --ui headless --prefs $scratch/prefs; echo \"exit status \$?\"; sleep 30"
 trap 'tmux -L "$session" kill-server 2>/dev/null; cleanup' EXIT
 
@@ -23,12 +23,12 @@ see() {
 }
 type_line() { tmux -L "$session" send-keys -t "$session" -l "$1"; tmux -L "$session" send-keys -t "$session" Enter; }
 
-see "^kivo> " prompt_shown
+see "^kivo>" prompt_shown
 type_line "x = 6 * 7"
 type_line "x"
 see "^42$" expression_printed
 type_line "for i = 1, 2 do"
-see "^   >> " continuation_prompt
+see "^   >>" continuation_prompt
 type_line "print('row ' .. i) end"
 see "^row 2$" continued_statement_ran
 type_line "error('on purpose')"

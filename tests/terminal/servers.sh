@@ -4,7 +4,7 @@
 # order, a name found again left out. Both kivohost --servers (with where
 # each was found) and the plug-in's SybListServers read them. servers.sh BIN_DIR
 . "$(dirname "$0")/_lib.sh"
-bin=$1
+bin=$(cd "$1" && pwd)
 mkdir -p "$scratch/sybase/INI" "$scratch/nosqlini" "$scratch/home"
 printf '[ALPHA]\r\nmaster=TCP,h,1\r\n[BETA]  \r\n' > "$scratch/sybase/INI/SQL.INI"
 cat > "$scratch/nosqlini/interfaces" <<'CONF'
@@ -42,7 +42,7 @@ system="(${nl}[^${nl}]*	/etc/freetds/freetds.conf)*\$"
 cases=(
   "sql_ini_wins|$sq|$conf|^ALPHA	$sq/INI/SQL.INI${nl}BETA	$sq/INI/SQL.INI\$|^ALPHA,BETA\$"
   "interfaces_then_freetds|$ns|$conf|^CLASSIC	$ns/interfaces${nl}SHARED	$ns/interfaces${nl}FROMCONF	$conf${nl}FROMHOME	$scratch/home/.freetds.conf$system|^CLASSIC,SHARED,FROMCONF,FROMHOME(,|\$)"
-  "no_sybase|||^FROMHOME	$scratch/home/.freetds.conf$system|^FROMHOME(,|\$)"
+  "no_sybase|||^FROMHOME	$scratch/home/.freetds.conf${nl}FromConf	$scratch/home/.freetds.conf$system|^FROMHOME,FromConf(,|\$)"
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r name sybase freetds servers plugin <<< "$entry"

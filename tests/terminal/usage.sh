@@ -3,14 +3,14 @@
 # on stderr, with exit status 2; --help and -h on stdout with status 0.
 # usage.sh BIN_DIR TOOLS_DIR
 . "$(dirname "$0")/_lib.sh"
-bin=$1 tools=$2
+bin=$(cd "$1" && pwd) tools=$2
 k=$bin/kivohost t=$bin/tdslite w=$tools/with-tdslite
 missing=$scratch/no-such-folder/host.sqlite
 
 # name | status | stdout | stderr | command
 expect kivohost_h 0 "^usage: kivohost" "!." -- "$k" -h
 expect kivohost_unknown_option_is_short 2 "!." "^kivohost: unknown option --colour$(printf '\n')?" -- "$k" --colour red x.lua
-expect kivohost_usage_error_is_two_lines 2 "" "" -- bash -c '"$1" --colour 2>&1 >/dev/null | wc -l | grep -qx 2' sh "$k"
+expect kivohost_usage_error_is_two_lines 0 "" "" -- bash -c '"$1" --colour 2>&1 >/dev/null | wc -l | grep -qx 2' sh "$k"
 expect kivohost_unknown_short 2 "" "unknown option -x" -- "$k" -x
 expect kivohost_missing_value 2 "" "option --db needs a value" -- "$k" --db
 expect kivohost_missing_value_short 2 "" "option -e needs a value" -- "$k" -e
