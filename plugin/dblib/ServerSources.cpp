@@ -14,7 +14,10 @@ namespace {
 
 constexpr std::int32_t kLargestConfigFile = 4 * 1024 * 1024;
 constexpr std::string_view kFreeTdsGlobalSection = "global";
-constexpr const char* kSystemFreeTdsConf = "/etc/freetds/freetds.conf";
+std::string& SystemFreeTdsConf() {
+    static std::string path = kSystemFreeTdsConf;
+    return path;
+}
 constexpr std::string_view kBlanks = " \t\r";
 
 std::string_view Trimmed(std::string_view line) {
@@ -92,9 +95,11 @@ std::vector<ServerFile> FallbackServerFiles() {
         files.push_back({conf, ServerFileFormat::Sections});
     if (const std::string home = Variable("HOME"); !home.empty())
         files.push_back({home + "/.freetds.conf", ServerFileFormat::Sections});
-    files.push_back({kSystemFreeTdsConf, ServerFileFormat::Sections});
+    files.push_back({SystemFreeTdsConf(), ServerFileFormat::Sections});
     return files;
 }
+
+void SetSystemFreeTdsConf(std::string path) { SystemFreeTdsConf() = std::move(path); }
 
 std::vector<ConfiguredServer> ServersOfFiles(const std::vector<ServerFile>& files) {
     std::vector<ConfiguredServer> servers;

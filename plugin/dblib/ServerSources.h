@@ -33,6 +33,10 @@ std::vector<std::string> ServerNamesOf(std::string_view text, ServerFileFormat f
 // variable is unset are left out; a file need not exist).
 std::vector<ServerFile> FallbackServerFiles();
 
+// The system-wide FreeTDS configuration read last; tests point it elsewhere.
+inline constexpr const char* kSystemFreeTdsConf = "/etc/freetds/freetds.conf";
+void SetSystemFreeTdsConf(std::string path);
+
 // The servers of `files` in order; a name found again (in any letter case, as
 // the client compares them) is left out.
 std::vector<ConfiguredServer> ServersOfFiles(const std::vector<ServerFile>& files);

@@ -11,6 +11,7 @@
 
 #include "commands_test_support.h"
 #include "plugin/dblib/ClientConfiguration.h"
+#include "plugin/dblib/ServerSources.h"
 
 namespace kivo::commandstest {
 namespace {
@@ -38,19 +39,41 @@ TEST(ServerNameOfLine, SectionHeadersGiveNamesAndOtherLinesNothing) {
     for (const Case& c : cases) EXPECT_EQ(ServerNameOfLine(c.read), c.name) << "line \"" << c.read << "\"";
 }
 
+TEST(ServerNamesOf, EachFormatGivesItsServersInFileOrder) {
+    struct Case {
+        std::string text;
+        ServerFileFormat format;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {"[global]\n\ttds version = 5.0\n[ONE]\n\thost = a\n; [COMMENTED]\n  [ TWO ]  \r\n[]\n",
+         ServerFileFormat::Sections, {"ONE", "TWO"}},
+        {"# comment\nONE\n\tquery tcp ether a 1\n\nTWO 2 2\n\tmaster tcp ether b 2\n  indented\n",
+         ServerFileFormat::Interfaces, {"ONE", "TWO"}},
+        {"", ServerFileFormat::Sections, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ServerNamesOf(c.text, c.format), c.names) << c.text;
+}
+
 class ClientConfigurationTest : public CommandsTest {
 protected:
     void SetUp() override {
         CommandsTest::SetUp();
-        if (const char* old = ::getenv("SYBASE")) oldSybase_ = old;
+        for (const char* name : {"SYBASE", "FREETDSCONF", "HOME"})
+            if (const char* old = ::getenv(name)) oldEnvironment_.emplace_back(name, old);
         std::string pattern = (std::filesystem::temp_directory_path() / "kivo-config-XXXXXX").string();
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
+        // Only the files a test writes list servers: no FreeTDS file of this machine.
+        ::unsetenv("FREETDSCONF");
+        ::setenv("HOME", folder_.c_str(), 1);
+        SetSystemFreeTdsConf(folder_ + "/system-freetds.conf");
         host.variables["servers"] = StringArray(31);
     }
     void TearDown() override {
-        if (oldSybase_) ::setenv("SYBASE", oldSybase_->c_str(), 1);
-        else ::unsetenv("SYBASE");
+        for (const char* name : {"SYBASE", "FREETDSCONF", "HOME"}) ::unsetenv(name);
+        for (const auto& [name, value] : oldEnvironment_) ::setenv(name.c_str(), value.c_str(), 1);
+        SetSystemFreeTdsConf(kSystemFreeTdsConf);
         std::filesystem::remove_all(folder_);
         CommandsTest::TearDown();
     }
@@ -64,7 +87,7 @@ protected:
     std::string folder_;
 
 private:
-    std::optional<std::string> oldSybase_;
+    std::vector<std::pair<std::string, std::string>> oldEnvironment_;
 };
 
 constexpr const char* kTwoServers =
@@ -107,6 +130,24 @@ TEST_F(ClientConfigurationTest, PathOf255CharactersIsReadButNotReturned) {
     const std::string shorter = folder_ + "/short";
     Sybase(shorter, kTwoServers);
     EXPECT_EQ(Call(kInterfacesFile, {}).string, shorter + "/INI/SQL.INI");
+}
+
+TEST_F(ClientConfigurationTest, WithoutSqlIniTheInterfacesFileAndFreeTdsFilesAreRead) {
+    std::filesystem::create_directories(folder_ + "/sybase");
+    std::ofstream(folder_ + "/sybase/interfaces") << "CLASSIC\n\tquery tcp ether h 1\nSHARED\n\tquery tcp ether h 2\n";
+    std::ofstream(folder_ + "/freetds.conf") << "[global]\n[shared]\n\thost = h\n[FROMCONF]\n";
+    std::ofstream(folder_ + "/.freetds.conf") << "[FROMHOME]\n";
+    std::ofstream(folder_ + "/system-freetds.conf") << "[FROMSYSTEM]\n[fromhome]\n";
+    ::setenv("SYBASE", (folder_ + "/sybase").c_str(), 1);
+    ::setenv("FREETDSCONF", (folder_ + "/freetds.conf").c_str(), 1);
+    Call(kListServers, {Str{"servers"}});
+    EXPECT_EQ(StringElements("servers"), (std::vector<std::string>{"CLASSIC", "SHARED", "FROMCONF", "FROMHOME", "FROMSYSTEM"}))
+        << "in the client's order, a name found again (in any case) left out";
+    EXPECT_FALSE(AlertShown(kMsgNoInterfacesFile));
+
+    std::vector<std::string> items;
+    EXPECT_EQ(FillServerNames(context, [&](std::string_view name) { items.emplace_back(name); }), 0);
+    EXPECT_EQ(items, StringElements("servers")) << "the login dialog's menu lists the same servers";
 }
 
 TEST_F(ClientConfigurationTest, MenuFillingReportsAMissingFileAndSucceedsAtTheEnd) {
