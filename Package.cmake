@@ -46,12 +46,16 @@ foreach(program kivohost tdslite with-tdslite)
   install(FILES ${KIVO_PACKAGING}/bash-completion DESTINATION share/bash-completion/completions RENAME ${program})
 endforeach()
 install(FILES ${KIVO_PACKAGING}/copyright ${KIVO_PACKAGING_OUT}/changelog.gz DESTINATION ${KIVO_INSTALL_DOCDIR})
+install(FILES ${KIVO_PACKAGING}/lintian-overrides DESTINATION share/lintian/overrides RENAME kivopack)
 
+# cpack packs the tree as built (tools/package.sh builds it first) rather than
+# building every target, tests included, again.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kivopack)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_PACKAGE_CONTACT "kivopack developers <kivopack@localhost>")
+set(CPACK_PACKAGE_CONTACT "kivopack developers <kivopack@example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "DB-Library plug-in for host database applications")
 set(CPACK_PACKAGE_DESCRIPTION "The kivopack plug-in gives a host database application commands for
 Sybase-family SQL servers through DB-Library (FreeTDS). The package holds
@@ -64,9 +68,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION database)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${KIVO_LIB_DIR})
-# with-tdslite is a bash script; the client library's locales and
-# configuration files come with freetds-common.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "bash, freetds-common")
+# The client library's locales and configuration files come with freetds-common.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "freetds-common")
 set(CPACK_STRIP_FILES ON)
-set(CPACK_OUTPUT_FILE_PREFIX ${CMAKE_BINARY_DIR})
 include(CPack)

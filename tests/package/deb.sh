@@ -51,7 +51,7 @@ check pkg_config_plugindir sh -c "test -f \$(PKG_CONFIG_PATH='$usr/share/pkgconf
 
 # lintian: no error.
 if command -v lintian > /dev/null; then
-  lintian --no-tag-display-limit "$deb" > "$scratch/lintian.out" 2>&1
+  lintian --tag-display-limit 0 "$deb" > "$scratch/lintian.out" 2>&1
   if grep -q '^E:' "$scratch/lintian.out"; then
     failures=$((failures + 1)); echo "FAIL lintian reports errors:"; grep '^E:' "$scratch/lintian.out"
   else
