@@ -20,11 +20,14 @@ deb=$(ls "$scratch"/pkg/kivopack_*.deb)
 root=$scratch/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
 touch "$root/var/lib/dpkg/status"
-check dpkg_installs dpkg --root="$root" --force-depends --force-not-root --log=/dev/null -i "$deb"
+# Unpacked and registered; the maintainer scripts (an ldconfig call) are left
+# out, as they would run inside the scratch root, which has no system.
+check dpkg_installs dpkg --root="$root" --force-depends --force-not-root --log=/dev/null --unpack "$deb"
+check dpkg_lists_the_files sh -c "dpkg --root='$root' -L kivopack | grep -qx /usr/bin/kivohost"
 
 # Its dependencies are Debian packages.
 check depends_on_debian_packages sh -c "dpkg-deb -f '$deb' Depends | grep -q 'libsybdb5' && dpkg-deb -f '$deb' Depends | grep -q 'liblua5.4-0'"
-for dependency in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/[( ].*//;s/^ *//' | grep -v '^$'); do
+for dependency in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//;s/[( ].*//' | grep -v '^$'); do
   check "package_known_$dependency" apt-cache show "$dependency"
 done
 
