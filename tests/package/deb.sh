@@ -27,9 +27,8 @@ check dpkg_lists_the_files sh -c "dpkg --root='$root' -L kivopack | grep -qx /us
 
 # Its dependencies are Debian packages.
 check depends_on_debian_packages sh -c "dpkg-deb -f '$deb' Depends | grep -q 'libsybdb5' && dpkg-deb -f '$deb' Depends | grep -q 'liblua5.4-0'"
-for dependency in $(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//;s/[( ].*//' | grep -v '^$'); do
-  check "package_known_$dependency" apt-cache show "$dependency"
-done
+dependencies=$(dpkg-deb -f "$deb" Depends | tr ',' '\n' | sed 's/^ *//;s/[( ].*//' | grep -v '^$')
+check every_dependency_is_a_debian_package apt-cache show $dependencies
 
 usr=$root/usr
 check kivohost_runs sh -c "'$usr/bin/kivohost' --version | grep -q '^kivohost '"
