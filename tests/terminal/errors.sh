@@ -51,5 +51,5 @@ print("exec " .. SybSqlExec(conn))
 LUA
 expect connection_lost 0 "^exec 0$" "SybSqlExec: Msg 20017, .*connection to the server was lost" \
   -- "${kivohost[@]}" "$scratch/lost.lua"
-server_pid=""
+kill -0 "$server_pid" 2>/dev/null || server_pid=""  # stopped by the script; else cleanup stops it
 finish
