@@ -5,7 +5,7 @@
 //
 //   tdslite_bench_server --tdslite PATH [--data DIR] [--rounds N]
 //       [--sizes 100000,1000000,3000000] [--clients 1,2,5,10,20]
-//       [--seconds S] [--only stream,clients] [--no-fill]
+//       [--seconds S] [--only stream,clients] [--no-fill] [--min-rows N]
 //
 // --no-fill reuses the tables an earlier run left in --data DIR (for a
 // profile: the server started under valgrind through a wrapper script).
@@ -14,7 +14,8 @@
 //   client's from getrusage of its process. The baseline is a process that
 //   scans the same table straight from the database file with SQLite,
 //   reading every column (sum or length). Small tables are read several
-//   times per measurement so that each one covers at least 500k rows.
+//   times per measurement so that each one covers at least 500k rows
+//   (--min-rows; a smaller number suits a run under callgrind).
 // clients: N client processes run read-update-commit transactions against
 //   one tdslite for S seconds; the baseline runs the same transactions from N
 //   threads on a SQLite file of its own (WAL, synchronous NORMAL, like the
@@ -62,6 +63,7 @@ struct Options {
     bool stream = true;
     bool many = true;
     bool fill = true;
+    long minRows = 500000;
 };
 
 std::vector<long> NumberList(const std::string& text) {
@@ -455,7 +457,7 @@ struct StreamFigures {
 void StreamRound(const Server& s, const Options& o, const TableShape& shape, long rows, bool scanFirst,
                  StreamFigures& f) {
     const std::string table = TableName(shape, rows);
-    const int reps = static_cast<int>(std::max(1L, (500000 + rows - 1) / rows));
+    const int reps = static_cast<int>(std::max(1L, (o.minRows + rows - 1) / rows));
     const double perK = 1000.0 / (static_cast<double>(rows) * reps);
     Run scan;
     auto doScan = [&] { scan = InChild([&] { return ScanTable(o.data + "/master.db", shape, table, reps); }); };
@@ -587,7 +589,7 @@ int main(int argc, char** argv) {
             o.many = v.find("clients") != std::string::npos;
         } else {
             std::fprintf(stderr, "usage: %s --tdslite PATH [--data DIR] [--rounds N] [--sizes N,...] "
-                                 "[--clients N,...] [--seconds S] [--only stream,clients] [--no-fill]\n", argv[0]);
+                                 "[--clients N,...] [--seconds S] [--only stream,clients] [--no-fill] [--min-rows N]\n", argv[0]);
             return 2;
         }
     }
