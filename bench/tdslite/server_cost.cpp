@@ -47,6 +47,8 @@
 #include <thread>
 #include <vector>
 
+#include "RunBatch.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -215,15 +217,7 @@ DBPROCESS* Open(const Server& s) {
     return p;
 }
 
-// Runs a batch and drops its rows; false on a failed batch.
-bool Exec(DBPROCESS* p, const std::string& sql) {
-    if (dbcmd(p, sql.c_str()) != SUCCEED || dbsqlexec(p) != SUCCEED) return false;
-    RETCODE rc;
-    while ((rc = dbresults(p)) == SUCCEED)
-        while (dbnextrow(p) != NO_MORE_ROWS) {
-        }
-    return rc == NO_MORE_RESULTS;
-}
+using tdslite_bench::Exec;
 
 // ---- the tables -------------------------------------------------------------
 
