@@ -578,6 +578,7 @@ int main(int argc, char** argv) {
             o.clients.clear();
             for (long n : NumberList(v)) o.clients.push_back(static_cast<int>(n));
         } else if (a == "--seconds") o.seconds = std::atof(v.c_str());
+        else if (a == "--min-rows") o.minRows = std::max(1L, std::atol(v.c_str()));
         else if (a == "--only") {
             o.stream = v.find("stream") != std::string::npos;
             o.many = v.find("clients") != std::string::npos;
