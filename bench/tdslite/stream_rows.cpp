@@ -25,6 +25,8 @@
 #include "Engine.h"
 #include "protocol/Listener.h"
 
+#include "RunBatch.h"
+
 namespace {
 
 using namespace tdslite;
@@ -115,14 +117,7 @@ DBPROCESS* Open(const std::string& server, const std::string& user, const std::s
     return p;
 }
 
-bool Exec(DBPROCESS* p, const std::string& sql) {
-    if (dbcmd(p, sql.c_str()) != SUCCEED || dbsqlexec(p) != SUCCEED) return false;
-    RETCODE rc;
-    while ((rc = dbresults(p)) == SUCCEED)
-        while (dbnextrow(p) != NO_MORE_ROWS) {
-        }
-    return rc == NO_MORE_RESULTS;
-}
+using tdslite_bench::Exec;
 
 // Reads every row of `sql`, touching each column as a client would.
 long ReadAll(DBPROCESS* p, const std::string& sql, double& seconds) {

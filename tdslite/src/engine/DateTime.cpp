@@ -179,9 +179,39 @@ std::optional<CivilTime> parseDateTime(std::string_view text)
     return t;
 }
 
+namespace {
+
+// The form canonicalText writes, "YYYY-MM-DD HH:MM:SS.mmm", read digit by
+// digit: every stored date has it, and a select reads one per row and column.
+bool readStoredForm(std::string_view s, CivilTime& t)
+{
+    constexpr std::string_view kShape = "0000-00-00 00:00:00.000";
+    if (s.size() != kShape.size()) return false;
+    for (std::size_t i = 0; i < kShape.size(); ++i) {
+        const bool digit = s[i] >= '0' && s[i] <= '9';
+        if (kShape[i] == '0' ? !digit : s[i] != kShape[i]) return false;
+    }
+    const auto number = [&](std::size_t at, std::size_t digits) {
+        int n = 0;
+        for (std::size_t i = at; i < at + digits; ++i) n = n * 10 + (s[i] - '0');
+        return n;
+    };
+    t.year = number(0, 4);
+    t.month = number(5, 2);
+    t.day = number(8, 2);
+    t.hour = number(11, 2);
+    t.minute = number(14, 2);
+    t.second = number(17, 2);
+    t.millisecond = number(20, 3);
+    return true;
+}
+
+}  // namespace
+
 std::optional<CivilTime> parseCanonical(std::string_view s)
 {
     CivilTime t;
+    if (readStoredForm(s, t)) return t;
     if (std::sscanf(std::string(s).c_str(), "%d-%d-%d %d:%d:%d.%d", &t.year, &t.month, &t.day, &t.hour, &t.minute,
                     &t.second, &t.millisecond) < 3) {
         return parseDateTime(s);

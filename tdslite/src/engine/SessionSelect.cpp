@@ -105,8 +105,12 @@ void SessionImpl::readRow(const SelectPlan& plan, sqlite3_stmt* stmt, std::vecto
 {
     for (std::size_t i = 0; i < plan.columns.size(); ++i) {
         const OutputColumn& c = plan.columns[i];
-        raw[i] = readColumn(stmt, static_cast<int>(i));
-        values[i] = toWire(raw[i], c.type, textsize_);
+        if (raw.empty()) {  // no compute clause needs the stored values
+            readWireColumn(stmt, static_cast<int>(i), c.type, textsize_, values[i]);
+        } else {
+            raw[i] = readColumn(stmt, static_cast<int>(i));
+            values[i] = toWire(raw[i], c.type, textsize_);
+        }
         if (c.rowidIndex >= 0 && !values[i].isNull()) {
             values[i].hasTextPointer = true;
             const std::string ptr = makeTextPointer(c.objectId, c.colid, sqlite3_column_int64(stmt, c.rowidIndex));
@@ -172,7 +176,7 @@ Flow SessionImpl::streamSelect(const SelectPlan& plan, const std::vector<SqlValu
         c.reset();
     };
 
-    std::vector<SqlValue> raw(plan.columns.size());
+    std::vector<SqlValue> raw(computes.empty() ? 0 : plan.columns.size());
     std::vector<Value> values(plan.columns.size());
     while (rc == SQLITE_ROW) {
         if (ctx.out.cancelled()) return Flow::Abort;

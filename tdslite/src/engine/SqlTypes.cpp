@@ -406,6 +406,114 @@ SqlValue convertValue(const SqlValue& v, const TypeInfo& source, const TypeInfo&
     return v;
 }
 
+namespace {
+
+// Char and varchar on the wire: a char that is not nullable padded to its
+// length, nothing longer than the column, and never empty.
+void fitChars(std::string& bytes, const TypeInfo& t)
+{
+    if (t.base == BaseType::Char && !t.nullable && bytes.size() < static_cast<std::size_t>(t.length)) {
+        bytes.resize(static_cast<std::size_t>(t.length), ' ');
+    }
+    if (bytes.size() > static_cast<std::size_t>(t.length)) bytes.resize(static_cast<std::size_t>(t.length));
+    if (bytes.empty()) bytes.assign(1, ' ');
+}
+
+// Binary, varbinary and timestamp: a binary that is not nullable padded
+// with zeros to its length, and never empty.
+void fitBinary(std::string& bytes, const TypeInfo& t)
+{
+    if (t.base == BaseType::Binary && !t.nullable && bytes.size() < static_cast<std::size_t>(t.length)) {
+        bytes.resize(static_cast<std::size_t>(t.length), '\0');
+    }
+    if (bytes.empty()) bytes.assign(1, '\0');
+}
+
+// Text and image: cut to the session's textsize.
+void fitText(std::string& bytes, std::int32_t textSize)
+{
+    if (textSize > 0 && bytes.size() > static_cast<std::size_t>(textSize)) bytes.resize(static_cast<std::size_t>(textSize));
+}
+
+// The text or blob of a column: a view of SQLite's own buffer, valid until
+// the statement moves on.
+std::string_view columnBytes(sqlite3_stmt* stmt, int index, int storage)
+{
+    const void* p = storage == SQLITE_TEXT ? static_cast<const void*>(sqlite3_column_text(stmt, index))
+                                           : sqlite3_column_blob(stmt, index);
+    const auto n = static_cast<std::size_t>(sqlite3_column_bytes(stmt, index));
+    return p ? std::string_view(static_cast<const char*>(p), n) : std::string_view();
+}
+
+// The stored forms a column of type t usually has, converted without an
+// intermediate SqlValue; false for any other combination.
+bool readWireDirect(sqlite3_stmt* stmt, int index, int storage, const TypeInfo& t, std::int32_t textSize, Value& out)
+{
+    const bool bytes = storage == SQLITE_TEXT || storage == SQLITE_BLOB;
+    switch (t.base) {
+    case BaseType::TinyInt: case BaseType::Bit: case BaseType::SmallInt: case BaseType::Int:
+        if (storage != SQLITE_INTEGER) return false;
+        out.kind = Value::Kind::Integer;
+        out.integer = sqlite3_column_int64(stmt, index);
+        return true;
+    case BaseType::Real: case BaseType::Float:
+        if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return false;
+        out.kind = Value::Kind::Float;
+        out.real = sqlite3_column_double(stmt, index);
+        return true;
+    case BaseType::Money: case BaseType::SmallMoney: case BaseType::Numeric: case BaseType::Decimal:
+        if (storage != SQLITE_INTEGER) return false;
+        out.kind = t.isMoney() ? Value::Kind::Money : Value::Kind::Decimal;
+        out.integer = sqlite3_column_int64(stmt, index);
+        return true;
+    case BaseType::DateTime: case BaseType::SmallDateTime: {
+        if (storage != SQLITE_TEXT) return false;
+        const auto c = parseCanonical(columnBytes(stmt, index, storage));
+        if (c) {
+            out.kind = Value::Kind::DateTime;
+            out.dateTime = toWireDateTime(*c);
+        }
+        return true;
+    }
+    case BaseType::Char: case BaseType::VarChar:
+        if (!bytes) return false;
+        out.kind = Value::Kind::Bytes;
+        out.bytes.assign(columnBytes(stmt, index, storage));
+        fitChars(out.bytes, t);
+        return true;
+    case BaseType::Binary: case BaseType::VarBinary: case BaseType::Timestamp:
+        if (!bytes) return false;
+        out.kind = Value::Kind::Bytes;
+        out.bytes.assign(columnBytes(stmt, index, storage));
+        fitBinary(out.bytes, t);
+        return true;
+    case BaseType::Text: case BaseType::Image:
+        if (!bytes) return false;
+        out.kind = Value::Kind::Bytes;
+        out.bytes.assign(columnBytes(stmt, index, storage));
+        fitText(out.bytes, textSize);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void readWireColumn(sqlite3_stmt* stmt, int index, const TypeInfo& t, std::int32_t textSize, Value& out)
+{
+    out.kind = Value::Kind::Null;
+    out.integer = 0;
+    out.real = 0.0;
+    out.bytes.clear();
+    out.dateTime = {};
+    out.hasTextPointer = false;
+    out.textPointer = {};
+    out.textTimestamp = {};
+    const int storage = sqlite3_column_type(stmt, index);
+    if (storage == SQLITE_NULL || readWireDirect(stmt, index, storage, t, textSize, out)) return;
+    out = toWire(readColumn(stmt, index), t, textSize);
+}
+
 Value toWire(const SqlValue& v, const TypeInfo& t, std::int32_t textSize)
 {
     Value out;
@@ -440,25 +548,18 @@ Value toWire(const SqlValue& v, const TypeInfo& t, std::int32_t textSize)
     case BaseType::Char: case BaseType::VarChar: {
         out.kind = Value::Kind::Bytes;
         out.bytes = v.kind == SqlValue::Kind::Text || v.kind == SqlValue::Kind::Blob ? v.bytes : formatNumber(v, makeType(guessSource(v)));
-        if (t.base == BaseType::Char && !t.nullable && out.bytes.size() < static_cast<std::size_t>(t.length)) {
-            out.bytes.resize(static_cast<std::size_t>(t.length), ' ');
-        }
-        if (out.bytes.size() > static_cast<std::size_t>(t.length)) out.bytes.resize(static_cast<std::size_t>(t.length));
-        if (out.bytes.empty()) out.bytes.assign(1, ' ');
+        fitChars(out.bytes, t);
         break;
     }
     case BaseType::Binary: case BaseType::VarBinary: case BaseType::Timestamp:
         out.kind = Value::Kind::Bytes;
         out.bytes = v.bytes;
-        if (t.base == BaseType::Binary && !t.nullable && out.bytes.size() < static_cast<std::size_t>(t.length)) {
-            out.bytes.resize(static_cast<std::size_t>(t.length), '\0');
-        }
-        if (out.bytes.empty()) out.bytes = std::string(1, '\0');
+        fitBinary(out.bytes, t);
         break;
     case BaseType::Text: case BaseType::Image:
         out.kind = Value::Kind::Bytes;
         out.bytes = v.kind == SqlValue::Kind::Text || v.kind == SqlValue::Kind::Blob ? v.bytes : formatNumber(v, makeType(guessSource(v)));
-        if (textSize > 0 && out.bytes.size() > static_cast<std::size_t>(textSize)) out.bytes.resize(static_cast<std::size_t>(textSize));
+        fitText(out.bytes, textSize);
         break;
     }
     return out;

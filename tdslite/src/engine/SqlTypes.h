@@ -116,6 +116,9 @@ BaseType guessSource(const SqlValue& v);
 
 // Wire form of a stored value; text and image are cut to textSize bytes.
 Value toWire(const SqlValue& v, const TypeInfo& t, std::int32_t textSize);
+// toWire(readColumn(stmt, index), t, textSize) written into `out`, whose
+// buffer is reused: a select converts every value of every row this way.
+void readWireColumn(sqlite3_stmt* stmt, int index, const TypeInfo& t, std::int32_t textSize, Value& out);
 // Storage form of a wire value (RPC parameters), and its type.
 SqlValue fromWire(const Value& v, const Column& format);
 TypeInfo typeOfWireColumn(const Column& format);

@@ -103,16 +103,20 @@ std::int64_t AsMoney(const Value& v) {
     }
 }
 
-std::string AsBytes(const Value& v) {
+// The value's bytes, without copying a Bytes value; a number is written into
+// `scratch` as text.
+std::string_view AsBytes(const Value& v, std::string& scratch) {
     switch (v.kind) {
     case Value::Kind::Bytes:
         return v.bytes;
     case Value::Kind::Integer:
-        return std::to_string(v.integer);
+        scratch = std::to_string(v.integer);
+        return scratch;
     case Value::Kind::Float: {
         char buf[64];
         std::snprintf(buf, sizeof buf, "%.17g", v.real);
-        return buf;
+        scratch = buf;
+        return scratch;
     }
     default:
         return {};
@@ -352,7 +356,8 @@ void EncodeValue(ByteWriter& out, const WireType& type, const Value& value) {
             EncodeFixed(out, type.code, type.size, value);
             return;
         }
-        const std::string bytes = AsBytes(value);
+        std::string scratch;
+        const std::string_view bytes = AsBytes(value, scratch);
         if (bytes.empty()) {
             // A length of 0 means NULL: Sybase sends an empty string as one blank.
             out.u8(1);
@@ -372,7 +377,8 @@ void EncodeValue(ByteWriter& out, const WireType& type, const Value& value) {
         out.u8(kTextPointerSize);
         out.bytes(value.textPointer.data(), value.textPointer.size());
         out.bytes(value.textTimestamp.data(), value.textTimestamp.size());
-        const std::string bytes = AsBytes(value);
+        std::string scratch;
+        const std::string_view bytes = AsBytes(value, scratch);
         out.i32(static_cast<std::int32_t>(bytes.size()));
         out.bytes(bytes);
         return;
@@ -382,7 +388,8 @@ void EncodeValue(ByteWriter& out, const WireType& type, const Value& value) {
             out.i32(0);
             return;
         }
-        const std::string bytes = AsBytes(value);
+        std::string scratch;
+        const std::string_view bytes = AsBytes(value, scratch);
         if (bytes.empty()) {  // as with the short types: one blank (or zero byte), 0 being NULL
             out.i32(1);
             out.u8(type.character ? ' ' : 0);
