@@ -279,8 +279,9 @@ TEST_F(ImportTest, GivenNamesAreTakenWhole) {
     }
 }
 
-// A host table of that name is never replaced: the user is told which
-// table is in the way, and the result is the failure value.
+// A host table of that name is never replaced: the user is told (the text
+// naming the table is checked in structure_import.lua), and the result is
+// the failure value.
 TEST_F(ImportTest, AnExistingHostTableIsReportedAndNothingIsImported) {
     tb::ClearRecordedAlerts();
     double_->pushResult("dbnextrow", REG_ROW);
@@ -289,8 +290,7 @@ TEST_F(ImportTest, AnExistingHostTableIsReportedAndNothingIsImported) {
     EXPECT_TRUE(host.createdTableName.empty());
     const auto alerts = tb::RecordedAlerts();
     ASSERT_EQ(alerts.size(), 1u);
-    EXPECT_EQ(alerts[0].id, kAlertInformation);
-    EXPECT_NE(alerts[0].params[0].find("Staff List"), std::string::npos) << alerts[0].params[0];
+    EXPECT_EQ(alerts[0].id, kAlertInformation) << "the information alert tells the user";
 }
 
 }  // namespace
