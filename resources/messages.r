@@ -57,7 +57,7 @@ STR# 13264 "Plug-in messages"
 46: The handle is not a login record: create one with SybLogin or SybLoginDialog before using it.
 47: The connection is not open or is not a connection: open it with SybOpen before using it.
 48: The handle is not a table link: create one with SybNewLink, SybLinkDialog or SybOpenLinkDocument before using it.
-49: A required handle is empty. Pass a handle that the plug-in returned, or a text that holds something.
+49: A required handle is empty, or is not the kind of handle the command takes (a query document, say). Pass a handle that the plug-in returned for this purpose, or a text that holds something.
 50: The open transaction could not be committed while the link was freed; the link was freed all the same. Read the server's messages: the changes may be lost.
 51: The row to delete was not found: someone changed or deleted it after it was read. Read the row again and repeat the delete if it is still wanted.
 52: The delete reached more than one row, so the table's key does not single out rows. Check the table's unique index, and roll back if this was not intended.
@@ -118,6 +118,19 @@ STR# 13257 "Progress messages"
 STR# 13258 "Information texts"
 1: An object of this name exists on the server and is not a table, so it is not replaced. Rename the host table or the server object.
 2: Your password cannot be remembered: no keyring (Secret Service) answered. You are logged in, but you will be asked for the password next time.
+3: The link document ^1 could not be saved: ^2 (file system error ^3). Choose another folder or name, or make room, and save again.
+4: The host table ^1 already exists, so the server table was not imported. Rename or delete the host table, then import again.
+
+# What a file system error means, for the information texts that name one
+# (^2 of item 3 above). The plug-in maps each error code to an item; item 6
+# stands for any other code.
+STR# 13275 "File system errors"
+1: the folder or the file does not exist
+2: writing there is not allowed (no permission, or a read-only disk)
+3: the disk is full
+4: the disk could not be read or written
+5: too many files are open
+6: the file system refused the operation
 
 # Question alert: item <message number> is its text; the first button
 # answers yes.

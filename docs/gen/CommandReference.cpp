@@ -281,7 +281,7 @@ std::string HandleCheck(const CommandSpec& c) {
         case Validation::HandleNotEmpty: check = "not 0; otherwise " + MessageRef(kivo::kMsgEmptyHandle); break;
     }
     if (c.flags & kivo::kThenCheckTextBlock) check += "; then the text must have a handle (message 1049)";
-    if (c.flags & kivo::kCheckDocumentHandle) check += "; a query document other than 0 must not be empty (message 1049)";
+    if (c.flags & kivo::kCheckDocumentHandle) check += "; a handle other than 0 must be a query document (message 1049)";
     return check;
 }
 

@@ -48,7 +48,7 @@ enum class ResultLine : std::uint8_t { Normal, None, ExportWord, StatusWord };
 enum CommandFlags : std::uint8_t {
     kVariadicObjects = 1,      // the last O argument repeats (command 62: up to 22)
     kThenCheckTextBlock = 2,   // CheckTextBlock on the T argument after the handle check
-    kCheckDocumentHandle = 4,  // a non-zero document handle must pass CheckHandleNotEmpty
+    kCheckDocumentHandle = 4,  // a non-zero document handle must pass CheckQueryDocument
 };
 
 // The subject a command belongs to, for the command reference.

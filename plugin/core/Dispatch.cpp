@@ -83,7 +83,7 @@ bool ValidateHandles(CommandCall& call) {
     if ((command.flags & kCheckDocumentHandle) != 0) {
         const int document = LaterHandleArg(command);
         if (document >= 0 && call.handleArg(document) != tb::kNullHandle &&
-            !CheckHandleNotEmpty(call.context(), call.handleArg(document)))
+            !CheckQueryDocument(call.context(), call.handleArg(document)))
             return false;
     }
     return true;

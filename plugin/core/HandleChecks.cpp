@@ -7,6 +7,7 @@
 #include "plugin/core/HandleRecords.h"
 #include "plugin/core/PluginContext.h"
 #include "plugin/core/PluginMessage.h"
+#include "plugin/link/QueryDocument.h"
 
 namespace kivo {
 
@@ -43,6 +44,11 @@ bool CheckLink(PluginContext& context, tb::Handle handle) {
 
 bool CheckHandleNotEmpty(PluginContext& context, tb::Handle handle) {
     if (handle != tb::kNullHandle && tb::IsValidHandle(handle)) return true;
+    return Fail(context, true, kMsgEmptyHandle);
+}
+
+bool CheckQueryDocument(PluginContext& context, tb::Handle handle) {
+    if (IsQueryDocument(handle)) return true;
     return Fail(context, true, kMsgEmptyHandle);
 }
 

@@ -25,6 +25,10 @@ bool CheckLink(PluginContext& context, tb::Handle handle);
 // Whether the handle is not null (and still resolves); message 1049 on failure.
 bool CheckHandleNotEmpty(PluginContext& context, tb::Handle handle);
 
+// A query document (as the query builder hands back): 1049 otherwise, for
+// an empty handle and for a block of another kind (a login record, say).
+bool CheckQueryDocument(PluginContext& context, tb::Handle handle);
+
 // Whether a TextBlock's handle is not null; message 1049 on failure.
 bool CheckTextBlock(PluginContext& context, const std::uint8_t* textBlock);
 

@@ -14,8 +14,6 @@ namespace kivo {
 
 namespace {
 
-inline constexpr std::size_t kMaxTableNameLength = 31;
-
 std::size_t EntryOffset(const abi::FieldDefLayout& layout, std::size_t index) {
     return abi::kFieldDefHeader + index * layout.entrySize;
 }
@@ -69,7 +67,7 @@ bool AppendFieldDef(FieldDefList& list, std::string_view serverName, std::int16_
 std::int16_t CreateHostTable(const PluginContext& context, const FieldDefList& list,
                              std::string_view tableName) {
     HostBlock block;
-    PutStr(block.data() + abi::hb::Name, tableName, kMaxTableNameLength);
+    PutStr(block.data() + abi::hb::Name, tableName, kMaxHostTableName);
     abi::Put32(block.data() + abi::hb::Pointer, list.handle.get());
     CallHost(context, abi::HostService::CreateTable, block);
     return block.error();

@@ -36,6 +36,9 @@ std::int16_t FieldDefCount(const FieldDefList& list);
 bool AppendFieldDef(FieldDefList& list, std::string_view serverName, std::int16_t fieldType,
                     std::int16_t alphaLength, std::uint8_t acceptsNulls);
 
+// The host names a table with at most this many characters.
+inline constexpr std::size_t kMaxHostTableName = 31;
+
 // HostCreateTable with `tableName` (host characters, cut to 31); returns the
 // host's error word (0 = created). The list stays the caller's.
 std::int16_t CreateHostTable(const PluginContext& context, const FieldDefList& list,

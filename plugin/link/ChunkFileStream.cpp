@@ -20,6 +20,7 @@ ChunkResult FileByteStream::Write(const void* in, std::int32_t count) {
     if (file_ == 0 || count < 0) return ChunkResult::StreamError;
     std::int32_t done = count;
     const std::int16_t err = tb::WriteFile(file_, in, &done);
+    if (err != tb::noErr) writeError_ = err;
     position_ += done;
     return err == tb::noErr && done == count ? ChunkResult::Ok : ChunkResult::StreamError;
 }

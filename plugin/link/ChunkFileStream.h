@@ -27,9 +27,14 @@ public:
     // does nothing and answers 0.
     std::int16_t Close();
 
+    // The toolbox's code of the last failed write (0 while none failed), so a
+    // caller can name the file system's error behind a stream error.
+    std::int16_t writeError() const { return writeError_; }
+
 private:
     tb::FileRef file_;
     std::int32_t position_ = 0;
+    std::int16_t writeError_ = tb::noErr;
 };
 
 }  // namespace kivo

@@ -80,24 +80,6 @@ bool OpenReadConnection(PluginContext& context, LinkRecord& link, tb::Handle sou
     return link.readConnection != nullptr;
 }
 
-// Steps 6.1 to 6.3: the table gets a nullable timestamp column when it has none.
-bool EnsureTimestampColumn(PluginContext& context, DBPROCESS* dbproc, std::string_view table, std::string_view tableName) {
-    const std::string probe = "select name from syscolumns where id=object_id(" + QuotedLiteral(table) +
-                              ") and name=" + QuotedLiteral(kTimestampColumn);
-    if (RunBatch(context, dbproc, probe)) {
-        FlushResults(context, dbproc);
-        Report(context, link::kMsgTimestampQueryFailed);
-        return false;
-    }
-    const bool present = ReadRow(context, dbproc) == REG_ROW;
-    FlushResults(context, dbproc);
-    if (present) return true;
-    const bool failed = RunBatch(context, dbproc, "alter table " + std::string(tableName) + " add timestamp null");
-    FlushResults(context, dbproc);
-    if (failed) Report(context, link::kMsgTimestampNotAdded);
-    return !failed;
-}
-
 // The first column of the current row as host text, at most `limit` bytes.
 std::string FirstColumnText(PluginContext& context, DBPROCESS* dbproc, std::size_t limit) {
     const BYTE* data = context.db->dbdata(dbproc, kKeyListColumn);
@@ -105,6 +87,32 @@ std::string FirstColumnText(PluginContext& context, DBPROCESS* dbproc, std::size
     std::string text = data ? std::string(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length)) : "";
     ServerToHostText(text);
     return text;
+}
+
+// Steps 6.1 to 6.3: the table's timestamp column, found by its type whatever
+// its name, is remembered in the link; a table without one gets a nullable
+// column named "timestamp".
+bool EnsureTimestampColumn(PluginContext& context, LinkRecord& link, std::string_view table, std::string_view tableName) {
+    DBPROCESS* dbproc = link.readConnection;
+    const std::string probe = "select c.name from syscolumns c,systypes t where c.id=object_id(" + QuotedLiteral(table) +
+                              ") and c.usertype=t.usertype and t.name=" + QuotedLiteral(kTimestampColumn);
+    if (RunBatch(context, dbproc, probe)) {
+        FlushResults(context, dbproc);
+        Report(context, link::kMsgTimestampQueryFailed);
+        return false;
+    }
+    const bool present = ReadRow(context, dbproc) == REG_ROW;
+    const std::string found = present ? FirstColumnText(context, dbproc, kLinkTimestampColumnSize - 2) : std::string();
+    FlushResults(context, dbproc);
+    if (present && !found.empty()) {
+        SetLinkText(link.timestampColumn, kLinkTimestampColumnSize, found);
+        return true;
+    }
+    if (present) return true;
+    const bool failed = RunBatch(context, dbproc, "alter table " + std::string(tableName) + " add timestamp null");
+    FlushResults(context, dbproc);
+    if (failed) Report(context, link::kMsgTimestampNotAdded);
+    return !failed;
 }
 
 // The key list without the blanks around its names: "a, b" -> "a,b". Blanks
@@ -152,7 +160,7 @@ bool BuildLink(PluginContext& context, LinkRecord& link, const NewLinkRequest& r
     bool updatable = request.updatable;
     if (updatable) {
         const std::string tableName = *SqlName(request.table);  // checked by NamesFit
-        if (!EnsureTimestampColumn(context, link.readConnection, request.table, tableName)) return false;
+        if (!EnsureTimestampColumn(context, link, request.table, tableName)) return false;
         if (!ReadRowKey(context, link, request.table, updatable)) return false;
     }
     link.updatable = updatable ? 1 : 0;

@@ -35,6 +35,7 @@
 #include "plugin/ui/QueryBuilder.h"
 #include "plugin/ui/QueryConnection.h"
 #include "plugin/ui/StandardFilter.h"
+#include "plugin/ui/ToolkitAlerts.h"
 #include "toolbox/Alerts.h"
 #include "toolbox/Menus.h"
 #include "toolbox/Resources.h"
@@ -67,6 +68,7 @@ constexpr int kMsgBindingRefused = 1015;
 constexpr int kMsgNoDatabase = 1065;
 
 constexpr std::int16_t kStrFieldTypeNames = 13266;
+constexpr std::int16_t kQuestionReplaceFile = 2;  // a file of another type is in the way
 constexpr char kTab = '\t';
 constexpr char kViewType = 'V';
 
@@ -194,9 +196,9 @@ void FillFieldList(LinkDialog& d) {
 }
 
 // ---- binding ------------------------------------------------------------------
+// OK, Copy and Save while a binding exists: a document without one gives no link.
 void EnableForBindings(LinkDialog& d) {
-    EnableItemIf(d.dialog, kOkItem, d.bindingCount > 0);
-    EnableItemIf(d.dialog, kCopySourceItem, d.bindingCount > 0);
+    for (std::int16_t item : {kOkItem, kCopySourceItem, kSaveItem}) EnableItemIf(d.dialog, item, d.bindingCount > 0);
 }
 
 void SelectOnly(tb::ListHandle list, std::int16_t row) {
@@ -227,7 +229,6 @@ void Bind(LinkDialog& d) {
     AppendCell(d.bindings, JoinCellData(column, field));
     SelectOnly(d.bindings, static_cast<std::int16_t>(tb::LRowCount(d.bindings) - 1));
     EnableItem(d.dialog, kUnbindItem, kItemEnabled);
-    EnableItem(d.dialog, kSaveItem, kItemEnabled);
     ++d.bindingCount;
     if (!moreColumns || !moreFields) EnableItem(d.dialog, kBindItem, kItemDisabled);
     EnableForBindings(d);
@@ -307,7 +308,8 @@ void SaveDocument(LinkDialog& d) {
     document.tableName = ServerTableName(d);
     document.bindings = Bindings(d);
     document.query = QueryBytes(d.query.get());
-    SaveLinkDocumentFile(*path, document, [] { return true; });
+    const std::int32_t error = SaveLinkDocumentFile(*path, document, [] { return AskConfirmation(kQuestionReplaceFile); });
+    if (error != 0) ReportFileNotSaved(kMessageDocumentNotSaved, *path, error);
 }
 
 void LoadDocument(LinkDialog& d) {
@@ -338,7 +340,6 @@ void LoadDocument(LinkDialog& d) {
     for (std::int16_t item : {kServerTableItem, kHostTableItem, kBindingListItem}) RedrawItem(d.dialog, item);
     d.bindingCount = tb::LRowCount(d.bindings);
     EnableForBindings(d);
-    EnableItemIf(d.dialog, kSaveItem, d.bindingCount > 0);
 }
 
 // ---- source code and the link -------------------------------------------------------

@@ -26,7 +26,7 @@ std::optional<std::string> AskForLinkDocument(std::string_view wanted) {
     RegisterLinkDocumentType();
     const tb::ResType types[] = {kLinkDocumentFileType};
     tb::StandardFileReply reply;
-    tb::StandardGetFile(wanted, types, &reply);
+    tb::StandardGetFile({}, types, &reply, wanted);
     if (!reply.sfGood) return std::nullopt;
     return reply.path;
 }

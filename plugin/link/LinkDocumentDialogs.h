@@ -10,7 +10,7 @@
 namespace kivo {
 
 // The file a person picks in the open dialog; nullopt when cancelled. With
-// a `wanted` name, the dialog says which document it is looking for.
+// a `wanted` name, only link documents of that name (in any case) are offered.
 std::optional<std::string> AskForLinkDocument(std::string_view wanted);
 
 // Where to save a link document: items 12 (prompt) and 24 (proposed name)

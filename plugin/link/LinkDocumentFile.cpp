@@ -28,6 +28,7 @@ std::int32_t SaveLinkDocumentFile(const std::string& path, const LinkDocumentDes
 
     // Step 4: close; the first failure wins.
     const std::int16_t closed = stream.Close();
+    if (written == ChunkResult::StreamError && stream.writeError() != tb::noErr) return stream.writeError();
     if (written != ChunkResult::Ok) return ToCode(written);
     return closed;
 }

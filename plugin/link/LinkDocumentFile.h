@@ -19,7 +19,8 @@ using ConfirmReplace = std::function<bool()>;
 // 'KVDB', after `confirmReplace` agreed for a file of another type), empties
 // it and writes the document. Answers 0, also when the replacement was
 // declined (nothing written then), or the first failing step's code: a
-// toolbox file error or a ChunkResult code. A write error leaves the file
+// toolbox file error (also for a write that failed inside the chunk writer,
+// so a full disk reads as such) or a ChunkResult code. A write error leaves the file
 // with what was written so far; the file is closed in every case.
 std::int32_t SaveLinkDocumentFile(const std::string& path, const LinkDocumentDescription& document,
                                   const ConfirmReplace& confirmReplace);

@@ -15,6 +15,11 @@ void SetLinkText(std::uint8_t* field, std::size_t size, std::string_view text) {
     if (length > 0) std::memcpy(field + 1, text.data(), length);  // an empty view may hold no address
 }
 
+std::string_view TimestampColumnName(const LinkRecord& link) {
+    const std::string_view stored = LinkText(link.timestampColumn);
+    return stored.empty() ? std::string_view("timestamp") : stored;
+}
+
 std::string HandleText(tb::Handle handle) {
     if (!tb::IsValidHandle(handle)) return {};
     tb::HandleLock lock(handle);

@@ -24,6 +24,7 @@ inline constexpr std::size_t kLinkDatabaseNameSize = 30;
 inline constexpr std::size_t kLinkKeyColumnsSize = 200;
 inline constexpr std::size_t kLinkKeyColumnSize = 31;
 inline constexpr std::size_t kLinkKeyVariableSize = 12;
+inline constexpr std::size_t kLinkTimestampColumnSize = 32;  // a server name of up to 30 characters
 inline constexpr std::size_t kMaxLinkTableName = 28;
 inline constexpr std::size_t kMaxLinkDatabaseName = 29;
 inline constexpr std::size_t kMaxLinkKeyColumns = 127;
@@ -57,6 +58,7 @@ struct LinkRecord {
     std::uint8_t keyVariable[kLinkKeyVariableSize];  // ... or a variable
     tb::Handle rowMemory;                          // RowMemory of the select, or null
     tb::Handle bindings;                           // counted list of ColumnBinding, or null
+    std::uint8_t timestampColumn[kLinkTimestampColumnSize];  // the table's timestamp column; empty = "timestamp"
 };
 static_assert(std::is_trivially_copyable_v<LinkRecord>);
 
@@ -68,6 +70,10 @@ inline std::string_view LinkText(const std::uint8_t* field) {
 }
 // Stores `text` (which must fit) as a length-prefixed field followed by a zero byte.
 void SetLinkText(std::uint8_t* field, std::size_t size, std::string_view text);
+
+// The name of the table's timestamp column the link reads and names rows
+// by: the one found when the link was created, else "timestamp".
+std::string_view TimestampColumnName(const LinkRecord& link);
 
 // The contents of a handle as text (empty for a null handle).
 std::string HandleText(tb::Handle handle);

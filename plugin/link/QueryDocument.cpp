@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kivo/HostAbi.h"
 #include "plugin/core/CountedList.h"
 #include "plugin/link/ChunkMemoryStream.h"
 #include "plugin/link/ChunkWriter.h"
@@ -157,6 +158,19 @@ tb::Handle BuildQueryDocument(tb::Handle conditionList, tb::Handle clauseText, s
     MemoryByteStream stream(block.get());
     if (EncodeQueryDocument(stream, contents) != ChunkResult::Ok) return tb::kNullHandle;
     return block.release();
+}
+
+bool IsQueryDocument(tb::Handle handle) {
+    if (handle == tb::kNullHandle || !tb::IsValidHandle(handle)) return false;
+    const std::size_t size = tb::GetHandleSize(handle);
+    constexpr std::size_t kFormStart = kChunkHeaderSize + 4;  // header and group type
+    if (size < kFormStart) return false;
+    tb::HandleLock lock(handle);
+    const std::uint8_t* bytes = lock.data();
+    if (bytes == nullptr) return false;
+    const std::int32_t formSize = abi::Get32(bytes + 4);
+    return abi::GetU32(bytes) == kFormId && abi::GetU32(bytes + kChunkHeaderSize) == kQueryFormType && formSize >= 4 &&
+           static_cast<std::size_t>(formSize) <= size - kChunkHeaderSize;
 }
 
 ChunkResult ReadQueryDocument(tb::Handle document, const QueryDocumentOutputs& out) {

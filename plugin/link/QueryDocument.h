@@ -78,6 +78,11 @@ ChunkResult ReadQueryForm(ChunkReader& reader, const ChunkHeader& form, const Gr
 tb::Handle BuildQueryDocument(tb::Handle conditionList, tb::Handle clauseText, std::int32_t offset,
                               std::string_view keyColumn, std::string_view keyTarget);
 
+// Whether `handle` is a live block that begins as a query document does: a
+// FORM of type 'WHER' whose size fits the block. A login record or any other
+// block handed in its place is not.
+bool IsQueryDocument(tb::Handle handle);
+
 // Outputs of ReadQueryDocument; each is optional (null pointer = not wanted).
 struct QueryDocumentOutputs {
     tb::Handle* conditionList = nullptr;  // a new ConditionList, or null without FORM 'WHRA'

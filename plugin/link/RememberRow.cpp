@@ -23,7 +23,6 @@ constexpr std::size_t kRecordNumberSize = 4;
 constexpr std::size_t kEntryHeaderSize = kRecordNumberSize + kRowTimestampSize;  // 12
 constexpr std::size_t kConvertMargin = 64;      // room for a number or a date as text
 constexpr DBINT kZeroTerminated = -1;           // dbconvert: terminate the text
-constexpr std::string_view kTimestampCondition = "timestamp=";
 constexpr std::string_view kNullTimestamp = "null";
 constexpr std::string_view kHexPrefix = "0x";
 constexpr std::string_view kEmptyLiteral = "\"\"";
@@ -182,7 +181,9 @@ std::optional<RememberedRow> FindRowByIndex(const LinkRecord& link, int index) {
 std::optional<std::string> RowKeyCondition(PluginContext& context, LinkRecord& link, int index) {
     const std::optional<RememberedRow> row = index == 0 ? FindRowByRecord(context, link) : FindRowByIndex(link, index);
     if (!row) return std::nullopt;
-    std::string condition = std::string(kTimestampCondition) + HexTimestamp(row->timestamp);
+    const std::optional<std::string> stamp = CheckedSqlName(context, TimestampColumnName(link));
+    if (!stamp) return std::nullopt;
+    std::string condition = *stamp + "=" + HexTimestamp(row->timestamp);
     const std::vector<std::string> keys = KeyColumnNames(link);
     for (std::size_t i = 0; i < keys.size() && i < row->keyTexts.size(); ++i) {
         const std::optional<std::string> name = CheckedSqlName(context, keys[i]);

@@ -30,7 +30,6 @@ namespace {
 constexpr std::int32_t kFetchFailed = 0;
 constexpr std::int32_t kFetchedAll = 1;
 constexpr std::int32_t kFetchedMaximum = -1;
-constexpr std::string_view kTimestampColumn = "timestamp";
 
 // Variable kinds command 73 cannot fill, with the message each gets.
 struct UnfillableKind {
@@ -63,7 +62,7 @@ std::string SelectColumns(const LinkRecord& link) {
     }
     const std::vector<std::string> keys = KeyColumnNames(link);
     if (keys.empty()) return columns;
-    columns += ',' + SelectName(link, kTimestampColumn);
+    columns += ',' + SelectName(link, TimestampColumnName(link));
     for (const std::string& key : keys) columns += ',' + SelectName(link, key);
     return columns;
 }

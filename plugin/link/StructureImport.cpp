@@ -18,7 +18,9 @@
 #include "plugin/link/StructureChoice.h"
 #include "plugin/link/StructureStatements.h"
 #include "plugin/link/StructureTypes.h"
+#include "plugin/host/HostStructure.h"
 #include "plugin/ui/DialogToolkit.h"
+#include "plugin/ui/ToolkitAlerts.h"
 
 namespace kivo {
 
@@ -63,28 +65,38 @@ bool AppendColumns(PluginContext& context, DBPROCESS* dbproc, FieldDefList& list
     return appended;
 }
 
-// Steps 4 to 7 for the table `id`, found under `table`.
-void CreateHostTableFromColumns(PluginContext& context, DBPROCESS* dbproc, std::string_view table, DBINT id) {
+// Whether the host has a table under the name the import would give it.
+bool HostTableExists(const PluginContext& context, std::string_view table) {
+    const std::string_view name = table.substr(0, kMaxHostTableName);
+    for (std::int16_t t = CountTables(context); t >= 1; --t)
+        if (GetTableName(context, t) == name) return true;
+    return false;
+}
+
+// Steps 4 to 7 for the table `id`, found under `table`: kImportFound, or
+// kImportNotFound when the host refused to create the table.
+std::int32_t CreateHostTableFromColumns(PluginContext& context, DBPROCESS* dbproc, std::string_view table, DBINT id) {
     if (RunBatch(context, dbproc, ImportColumnsQuery(id))) {                   // 4
         FlushResults(context, dbproc);
         ReportPluginMessage(context, kMsgColumnsUnreadable, kSeverityError);
-        return;
+        return kImportFound;
     }
     auto list = NewFieldDefList(context);                                       // 5
     if (!list) {
         FlushResults(context, dbproc);
-        return;
+        return kImportFound;
     }
     ShowBusyCursor();                                                           // 6
     const bool complete = AppendColumns(context, dbproc, *list);
     FlushResults(context, dbproc);
-    if (complete) CreateHostTable(context, *list, table);                      // 7
+    const bool refused = complete && CreateHostTable(context, *list, table) != 0;  // 7
     ShowArrowCursor();
+    return refused ? kImportNotFound : kImportFound;
 }
 
 // Steps 2 to 7 on an open connection.
 std::int32_t ImportOnConnection(PluginContext& context, DBPROCESS* dbproc, std::string_view given) {
-    std::string table(given.substr(0, kMaxImportTableName));                   // 2
+    std::string table(given);                                                  // 2
     if (table.empty()) {
         auto choice = RunImportChoiceDialog(context, dbproc);
         if (!choice || choice->empty()) return kImportNotFound;
@@ -92,8 +104,11 @@ std::int32_t ImportOnConnection(PluginContext& context, DBPROCESS* dbproc, std::
     }
     const std::optional<DBINT> id = TableId(context, dbproc, table);           // 3
     if (!id) return kImportNotFound;
-    CreateHostTableFromColumns(context, dbproc, table, *id);                   // 4-7
-    return kImportFound;
+    if (HostTableExists(context, table)) {                                     // never replaced
+        ShowMessageAlert(kMessageHostTableExists, {table.substr(0, kMaxHostTableName), {}, {}});
+        return kImportNotFound;
+    }
+    return CreateHostTableFromColumns(context, dbproc, table, *id);            // 4-7
 }
 
 }  // namespace

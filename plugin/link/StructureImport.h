@@ -15,14 +15,17 @@ struct PluginContext;
 inline constexpr std::int32_t kImportFound = -1;   // found and its structure processed
 inline constexpr std::int32_t kImportNotFound = 0;  // not found, cancelled or failed
 
-// A given server table name keeps at most this many characters.
-inline constexpr std::size_t kMaxImportTableName = 29;
 // Every imported column becomes a field of this alpha length (used by alpha fields).
 inline constexpr std::int16_t kImportAlphaLength = 80;
 // Reported when the column list cannot be read.
 inline constexpr int kMsgColumnsUnreadable = 1013;
+// Information text 4: the host table ^1 exists already, so nothing was imported.
+inline constexpr std::int16_t kMessageHostTableExists = 4;
 
-// Command 92 on a login record or a connection record.
+// Command 92 on a login record or a connection record. A given server table
+// name is taken whole. A host table of the name the import would create is
+// never replaced: the user is told, and the result is kImportNotFound, as
+// when the host refuses to create the table.
 std::int32_t ImportStructure(PluginContext& context, tb::Handle source, std::string_view serverTable);
 
 }  // namespace kivo

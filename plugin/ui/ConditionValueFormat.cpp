@@ -15,44 +15,69 @@ namespace {
 constexpr char kNumberMark = '$';
 constexpr char kApostrophe = '\'';
 
-// How a server type takes a typed value.
-enum class ValueRule { Digits, Decimal, Text };
+// How a server type takes a typed value: a whole number within the type's
+// range, written after "$"; a money amount within its range, written after
+// "$" (a minus sign follows the "$", as the server reads money); a floating
+// point number, written as typed (a sign and an exponent allowed); anything
+// else is quoted text.
+enum class ValueRule { Whole, Money, Float };
 
 struct TypeRule {
     int serverType;
     ValueRule rule;
-    double most;  // the largest number accepted (Digits only; 0: no limit)
+    double least, most;  // the range of the type
 };
 
-constexpr std::array<TypeRule, 9> kTypeRules = {{
-    {38, ValueRule::Digits, 0},      // integer (variable length)
-    {56, ValueRule::Digits, 0},      // four-byte integer
-    {48, ValueRule::Digits, 255},    // one-byte integer
-    {50, ValueRule::Digits, 1},      // bit
-    {52, ValueRule::Digits, 65535},  // two-byte integer
-    {60, ValueRule::Decimal, 0},     // money
-    {62, ValueRule::Decimal, 0},     // float
-    {109, ValueRule::Decimal, 0},    // float (variable length)
-    {110, ValueRule::Decimal, 0},    // money (variable length)
+constexpr double kInt4Least = -2147483648.0, kInt4Most = 2147483647.0;
+constexpr double kMoneyMost = 922337203685477.5807, kSmallMoneyMost = 214748.3647;
+constexpr double kFloatMost = 1.7976931348623157e308, kRealMost = 3.40282347e38;
+
+constexpr std::array<TypeRule, 11> kTypeRules = {{
+    {38, ValueRule::Whole, kInt4Least, kInt4Most},         // integer (variable length)
+    {56, ValueRule::Whole, kInt4Least, kInt4Most},         // four-byte integer
+    {48, ValueRule::Whole, 0, 255},                        // one-byte integer (unsigned)
+    {50, ValueRule::Whole, 0, 1},                          // bit
+    {52, ValueRule::Whole, -32768, 32767},                 // two-byte integer
+    {60, ValueRule::Money, -kMoneyMost - 0.0001, kMoneyMost},             // money
+    {110, ValueRule::Money, -kMoneyMost - 0.0001, kMoneyMost},            // money (variable length)
+    {122, ValueRule::Money, -kSmallMoneyMost - 0.0001, kSmallMoneyMost},  // small money
+    {59, ValueRule::Float, -kRealMost, kRealMost},         // real
+    {62, ValueRule::Float, -kFloatMost, kFloatMost},       // float
+    {109, ValueRule::Float, -kFloatMost, kFloatMost},      // float (variable length)
 }};
 
-bool OnlyDigits(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Skips digits from `i`; answers how many there were.
+std::size_t Digits(std::string_view text, std::size_t& i) {
+    const std::size_t from = i;
+    while (i < text.size() && IsDigit(text[i])) ++i;
+    return i - from;
 }
 
-bool DigitsAndOnePoint(std::string_view text) {
-    const std::string_view::size_type point = text.find('.');
-    if (point == std::string_view::npos) return OnlyDigits(text);
-    return OnlyDigits(text.substr(0, point)) && OnlyDigits(text.substr(point + 1));
+// The shape of a typed number: an optional "-", digits with at most one
+// "." (at least one digit), and for floats an optional exponent.
+bool NumberShape(std::string_view text, ValueRule rule) {
+    std::size_t i = 0;
+    if (i < text.size() && text[i] == '-') ++i;
+    std::size_t digits = Digits(text, i);
+    if (rule != ValueRule::Whole && i < text.size() && text[i] == '.') digits += Digits(text, ++i);
+    if (digits == 0) return false;
+    if (rule == ValueRule::Float && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+        if (Digits(text, i) == 0) return false;
+    }
+    return i == text.size();
 }
 
-// The number the platform reads from the text (0 when it reads none).
+// The number the platform reads from the text.
 double ReadNumber(std::string_view text) { return std::strtod(std::string(text).c_str(), nullptr); }
 
 bool Accepted(const TypeRule& rule, std::string_view text) {
-    if (rule.rule == ValueRule::Decimal) return DigitsAndOnePoint(text);
-    if (!OnlyDigits(text)) return false;
-    return rule.most == 0 || ReadNumber(text) <= rule.most;
+    if (!NumberShape(text, rule.rule)) return false;
+    const double number = ReadNumber(text);
+    return number >= rule.least && number <= rule.most;
 }
 
 bool IsQuoted(std::string_view literal) { return !literal.empty() && literal.front() == kApostrophe; }
@@ -75,6 +100,7 @@ std::string FormatValueForType(int serverType, std::string_view text) {
                                    [&](const TypeRule& r) { return r.serverType == serverType; });
     if (rule == kTypeRules.end()) return SqlStringLiteral(text, kApostrophe);
     if (!Accepted(*rule, text)) return {};
+    if (rule->rule == ValueRule::Float) return std::string(text);
     return kNumberMark + std::string(text);
 }
 

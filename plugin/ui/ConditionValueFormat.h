@@ -1,6 +1,7 @@
 // A typed condition value as the SQL literal the query builder writes after
-// an operator: a number for the integer, bit, money and float columns, a
-// quoted string for every other column; and fitting finished values into
+// an operator: "$" and a number within the type's range for the integer,
+// bit and money columns, a decimal number for the float and real columns,
+// a quoted string for every other column; and fitting finished values into
 // the 151 characters a condition holds without breaking a literal open.
 #pragma once
 
@@ -23,7 +24,8 @@ inline constexpr std::size_t kMaxWorkingValueText = 255;
 inline constexpr int kMsgValueTooLong = 1043;
 
 // The literal of `text` for a column of server type `serverType`; empty when
-// the text is not accepted for that type (say "1.2.3" for a float column).
+// the text is not accepted for that type (say "1.2.3" for a float column,
+// "300" for a one-byte integer, or an empty text for any number).
 std::string FormatValueForType(int serverType, std::string_view text);
 
 // FormatValueForType with the column's type asked of the server

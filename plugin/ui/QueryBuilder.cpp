@@ -182,11 +182,8 @@ void ChooseOperator(Builder& b) {
     }
     EnableItem(b.dialog, kOkItem, kItemEnabled);
     EnableItem(b.dialog, kCancelItem, kItemEnabled);
-    if (confirmed) {
-        RefreshRow(b, b.current);
-    } else {
-        b.list[b.current].operatorItem = 0;
-    }
+    if (!confirmed) b.list[b.current].operatorItem = 0;
+    RefreshRow(b, b.current);  // a cancelled value leaves the row without its operator, as the clause does
     EnableConnectors(b, confirmed);
 }
 
@@ -226,8 +223,9 @@ void DeleteConditions(Builder& b) {
     if (b.current >= b.list.size()) {
         b.current = b.list.size() - 1;
         b.list[b.current].connector = 0;
-        RefreshRow(b, b.current);
     }
+    // Deleting moved parentheses of other conditions: every row shows its own again.
+    for (std::size_t i = 0; i < b.list.size(); ++i) RefreshRow(b, i);
     SelectOnly(b, b.current);
     BuildClause(b);
     SelectCurrent(b);

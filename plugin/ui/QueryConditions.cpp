@@ -56,22 +56,64 @@ QueryCondition EmptyCondition() {
 
 bool IsComplete(const QueryCondition& c) { return !ConditionColumn(c).empty() && c.operatorItem != 0; }
 
-std::string BuildWhereText(const ConditionList& list, const ConditionWords& words) {
-    // A condition reaches the text when it is complete and its column can be named.
-    const auto writable = [&](std::size_t i) { return i < list.size() && IsComplete(list[i]) && SqlName(ConditionColumn(list[i])); };
-    if (!writable(0)) return {};
-    std::string text(kWhere);
-    for (std::size_t i = 0; writable(i); ++i) {
+namespace {
+
+// A condition as the clause writes it, with the parentheses it carries and
+// the connector written before it: that of the condition just above it in
+// the list, which joins it to what precedes (so "(a or b) and c" without b
+// is "(a) and c").
+struct WrittenCondition {
+    const QueryCondition* condition;
+    int openParens, closeParens;
+    int connectorBefore;
+};
+
+// The conditions that reach the clause: every complete one whose column can
+// be named. An incomplete condition's parentheses go to its neighbours (its
+// opening ones to the next written condition, its closing ones to the one
+// before), and a last pass keeps the whole balanced, so leaving a condition
+// out never leaves a parenthesis open.
+std::vector<WrittenCondition> WrittenConditions(const ConditionList& list) {
+    std::vector<WrittenCondition> written;
+    int carriedOpen = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
         const QueryCondition& c = list[i];
+        if (IsComplete(c) && SqlName(ConditionColumn(c))) {
+            const int above = i > 0 ? list[i - 1].connector : 0;
+            written.push_back({&c, c.openParens + carriedOpen, c.closeParens, above != 0 ? above : 1});
+            carriedOpen = 0;
+        } else {
+            carriedOpen += c.openParens;
+            if (!written.empty()) written.back().closeParens += c.closeParens;
+        }
+    }
+    int depth = 0;
+    for (WrittenCondition& w : written) {
+        depth += w.openParens;
+        w.closeParens = std::min(w.closeParens, depth);
+        depth -= w.closeParens;
+    }
+    if (!written.empty()) written.back().closeParens += depth;
+    return written;
+}
+
+}  // namespace
+
+std::string BuildWhereText(const ConditionList& list, const ConditionWords& words) {
+    const std::vector<WrittenCondition> written = WrittenConditions(list);
+    if (written.empty()) return {};
+    std::string text(kWhere);
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const QueryCondition& c = *written[i].condition;
         text += ' ';
-        text.append(c.openParens, '(');
+        text.append(static_cast<std::size_t>(written[i].openParens), '(');
         text += *SqlName(ConditionColumn(c));
         text += ' ';
         text += Word(words.operatorSql, c.operatorItem);
         if (!ConditionValue(c).empty()) text.append(" ").append(ConditionValue(c));
-        text.append(c.closeParens, ')');
-        if (c.connector != 0 && writable(i + 1))
-            text.append(" ").append(Word(words.operatorSql, c.connector + kConnectorSqlOffset));
+        text.append(static_cast<std::size_t>(written[i].closeParens), ')');
+        if (i + 1 < written.size())
+            text.append(" ").append(Word(words.operatorSql, written[i + 1].connectorBefore + kConnectorSqlOffset));
     }
     return text;
 }
@@ -89,9 +131,23 @@ std::string FormatConditionRow(const QueryCondition& c, const ConditionWords& wo
     return row;
 }
 
+// Whether one of `first`'s opening parentheses is closed by one of the
+// closing parentheses of condition `first` + `count` - 1. Depths count from
+// before `first`: its opening parenthesis at depth j stays open while every
+// condition up to the last leaves at least j open, and the last one's
+// closing parentheses bring the depth below j.
 bool ParenthesesWouldBeRemoved(const ConditionList& list, std::size_t first, std::size_t count) {
-    if (count == 0 || first + count > list.size()) return false;
-    return list[first].openParens >= 1 && list[first + count - 1].closeParens >= 1;
+    if (count < 2 || first + count > list.size()) return false;
+    const std::size_t last = first + count - 1;
+    int depth = 0;
+    int lowest = list[first].openParens;  // the deepest opening parenthesis still open
+    for (std::size_t i = first; i < last; ++i) {
+        depth += list[i].openParens - list[i].closeParens;
+        lowest = std::min(lowest, depth);
+    }
+    const int beforeClosing = depth + list[last].openParens;
+    const int afterClosing = beforeClosing - list[last].closeParens;
+    return std::max(1, afterClosing + 1) <= lowest;
 }
 
 void ToggleParentheses(ConditionList& list, std::size_t first, std::size_t count) {

@@ -33,20 +33,24 @@ ValueClass ClassOfOperator(int operatorItem);
 QueryCondition EmptyCondition();
 bool IsComplete(const QueryCondition& c);
 
-// "where" and the complete conditions up to the first incomplete one; empty
-// when the first is incomplete. Column names that are no plain names are
-// written in brackets; one that cannot be written ends the text there.
+// "where" and every complete condition in list order, each followed by its
+// connector when another complete one follows; empty when none is complete.
+// An incomplete condition is left out with its parentheses moved to its
+// neighbours, so the clause stays balanced. Column names that are no plain
+// names are written in brackets; one that cannot be written counts as
+// incomplete.
 std::string BuildWhereText(const ConditionList& list, const ConditionWords& words);
 
 // The condition's row in the builder's list; empty while it has no column.
 std::string FormatConditionRow(const QueryCondition& c, const ConditionWords& words);
 
-// Item 4 of the builder: removes a pair of parentheses when `first` opens
-// one and the condition `count` - 1 places after it closes one, otherwise
-// adds a pair around conditions first .. first + count - 1.
+// Item 4 of the builder: removes a pair of parentheses when an opening one
+// of `first` and a closing one of the condition `count` - 1 places after it
+// match each other, otherwise adds a pair around conditions
+// first .. first + count - 1. The clause stays balanced either way.
 void ToggleParentheses(ConditionList& list, std::size_t first, std::size_t count);
 
-// Whether the button would remove parentheses (for its title).
+// Whether the button would remove a matching pair (for its title).
 bool ParenthesesWouldBeRemoved(const ConditionList& list, std::size_t first, std::size_t count);
 
 // Removes condition `index`, cancelling its opening parentheses against the

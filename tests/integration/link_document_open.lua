@@ -4,7 +4,8 @@
 -- current folder without a dialog and gives the same link as commands 66,
 -- 69 and 71 (same rows, into the same fields and variable); its query's key
 -- condition is applied; without a name (or with one not in the current
--- folder) the open dialog picks the document, and a cancelled one gives 0. Command 87
+-- folder, only a document of that name) the open dialog picks the document,
+-- and a cancelled one gives 0. Command 87
 -- on handles that hold no clause text.
 LINK_SUPPORT_AS_LIBRARY = true
 local t = dofile((debug.getinfo(1, "S").source:match("^@(.*/)") or "./") .. "link_support.lua")
@@ -88,10 +89,23 @@ assert(picked ~= 0, "command 67 without a name opens the document picked in the 
 got = read_rows(picked)
 assert(got == expected, "the picked document gives the same link: " .. got)
 SybFreeLink(picked)
-host.ui.file_answer("open", here .. "/link_document_keyed.kvl")
-picked = SybOpenLinkDocument(login, "link_document_elsewhere.kvl", 0)
-assert(picked ~= 0, "a name not in the current folder: the open dialog")
-SybFreeLink(picked)
+-- A name not in the current folder: the open dialog offers only documents
+-- of that name (in any case), so another document picked there is refused.
+os.execute("mkdir -p link_document_sub")
+local file = assert(io.open("link_document_sub/Link_Document_Elsewhere.kvl", "wb"))
+file:write(people_document())
+file:close()
+for _, case in ipairs({
+  {here .. "/link_document_keyed.kvl", false, "a document of another name is not offered"},
+  {here .. "/link_document_sub/Link_Document_Elsewhere.kvl", true, "the document of that name in another folder"},
+}) do
+  host.ui.file_answer("open", case[1])
+  picked = SybOpenLinkDocument(login, "link_document_elsewhere.kvl", 0)
+  assert((picked ~= 0) == case[2], case[3])
+  if picked ~= 0 then SybFreeLink(picked) end
+end
+os.remove("link_document_sub/Link_Document_Elsewhere.kvl")
+os.remove("link_document_sub")
 t.expect_reported({}, "documents picked in the open dialog")
 
 -- Cancelled dialogs, and documents that make no link.

@@ -1,5 +1,6 @@
 -- Creating, describing and freeing table links against tdslite: the
--- timestamp column added when missing, the row key from sp_Get1IndexQX, a
+-- timestamp column added when missing (and found by its type under another
+-- name), the row key from sp_Get1IndexQX, a
 -- table without a unique index linked read-only, a view linked read-only,
 -- every error of commands 66 and 69 to 71, and which connections a link
 -- opens, borrows and closes.
@@ -25,6 +26,27 @@ assert(sessions(before + 1) == before + 1, "a link made from a login record open
 assert(#t.rows(admin, "select name from syscolumns where id=object_id('people') and name='timestamp'", 1) == 1,
   "the link must add a timestamp column to people")
 t.exec(admin, "insert people (id, name) values (4, 'without timestamp value given')")
+
+-- A table whose timestamp column has another name: the link finds it by its
+-- type, adds none, and reads and updates rows by it.
+t.exec(admin, "create table stamped (id int not null, ts timestamp, v varchar(10) null)")
+t.exec(admin, "create unique index stamped_id on stamped(id)")
+t.exec(admin, "insert stamped (id, v) values (1, 'one')")
+local stamped = SybNewLink(login, "linkdb", "stamped", true, false, 0)
+assert(stamped ~= 0, "SybNewLink on a table with a timestamp column named ts")
+t.expect_reported({}, "creating a link on stamped")
+local stamp_columns = t.rows(admin, "select c.name from syscolumns c, systypes t where c.id=object_id('stamped') " ..
+                                    "and c.usertype=t.usertype and t.name='timestamp'", 1)
+assert(#stamp_columns == 1 and stamp_columns[1][1] == "ts", "stamped keeps its one timestamp column ts")
+host.var("StampedV", "string", 10)
+assert(SybLinkBind(stamped, "v", "StampedV") == 1, "binding v")
+SybLinkWhere(stamped, "id = 1", "")
+assert(SybLinkNextRow(stamped) == -1, "the row of stamped")
+host.set("StampedV", "uno")
+assert(SybLinkUpdate(stamped, 1, true) == 1, "the row is updated, named by ts")
+t.expect_reported({}, "updating stamped through its ts column")
+assert(t.rows(admin, "select v from stamped where id = 1", 1)[1][1] == "uno", "the update reached the row")
+SybFreeLink(stamped)
 
 -- Bindings: the link's own table prefix is dropped, another table's refused.
 assert(SybLinkBind(link, "id", "[People]id") == 1, "binding id to a field")

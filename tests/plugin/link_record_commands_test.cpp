@@ -64,7 +64,7 @@ TEST_F(LinkRecordTest, AnUpdatableLinkProbesTheTimestampAndTakesTheKeyWithoutBla
     const tb::Handle link = NewLink(connection, "people", kYes);
     ASSERT_NE(link, tb::kNullHandle) << Calls();
     const std::vector<std::string> expected = {
-        R"(select name from syscolumns where id=object_id("people") and name="timestamp")",
+        R"(select c.name from syscolumns c,systypes t where c.id=object_id("people") and c.usertype=t.usertype and t.name="timestamp")",
         R"(sp_Get1IndexQX "people")"};
     EXPECT_EQ(Statements(), expected) << "the timestamp probe and the key procedure, names as literals";
     const LinkRecord record = Record(link);

@@ -12,6 +12,7 @@
 #include "plugin/link/StructureExport.h"
 #include "plugin/link/StructureImport.h"
 #include "plugin/ui/ToolkitAlerts.h"
+#include "toolbox/Alerts.h"
 
 namespace kivo {
 namespace {
@@ -267,11 +268,29 @@ TEST_F(ImportTest, AnUnreadableColumnListIsReportedAndTheResultStaysFound) {
     EXPECT_TRUE(host.createdTableName.empty());
 }
 
-TEST_F(ImportTest, GivenNamesAreCutTo29Characters) {
-    const std::string name(30, 'n');
-    Run(kImport, {Handle{connection}, Str{name}});
-    EXPECT_EQ(SentTexts(Calls()).at(0).find(std::string(30, 'n')), std::string::npos) << Calls();
-    EXPECT_NE(SentTexts(Calls()).at(0).find("'" + std::string(29, 'n') + "'"), std::string::npos) << Calls();
+// Sybase names run to 30 characters: a given name is looked up whole, so
+// a longer one never finds a table named by its first characters.
+TEST_F(ImportTest, GivenNamesAreTakenWhole) {
+    for (std::size_t length : {30u, 31u}) {
+        double_->reset();
+        const std::string name(length, 'n');
+        Run(kImport, {Handle{connection}, Str{name}});
+        EXPECT_NE(SentTexts(Calls()).at(0).find("'" + name + "'"), std::string::npos) << Calls();
+    }
+}
+
+// A host table of that name is never replaced: the user is told (the text
+// naming the table is checked in structure_import.lua), and the result is
+// the failure value.
+TEST_F(ImportTest, AnExistingHostTableIsReportedAndNothingIsImported) {
+    tb::ClearRecordedAlerts();
+    double_->pushResult("dbnextrow", REG_ROW);
+    SetLongColumn(1, 7);
+    EXPECT_EQ(Run(kImport, {Handle{connection}, Str{"Staff List"}}), kImportNotFound);
+    EXPECT_TRUE(host.createdTableName.empty());
+    const auto alerts = tb::RecordedAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].id, kAlertInformation) << "the information alert tells the user";
 }
 
 }  // namespace

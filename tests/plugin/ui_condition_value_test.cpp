@@ -13,7 +13,7 @@ namespace kivo {
 namespace {
 
 constexpr int kInt4 = 56, kIntN = 38, kInt1 = 48, kBit = 50, kInt2 = 52;
-constexpr int kMoney = 60, kFloat = 62, kFloatN = 109, kMoneyN = 110;
+constexpr int kMoney = 60, kFloat = 62, kFloatN = 109, kMoneyN = 110, kReal = 59, kSmallMoney = 122;
 constexpr int kChar = 47, kVarchar = 39, kDateTime = 61, kUnknown = 0;
 
 TEST(ConditionValueFormat, EachTypeClassTakesItsOwnLiterals) {
@@ -26,22 +26,48 @@ TEST(ConditionValueFormat, EachTypeClassTakesItsOwnLiterals) {
         {kVarchar, "", "''"},
         {kUnknown, "12", "'12'"},  // the type could not be learned: text
         {kDateTime, "2024-02-29", "'2024-02-29'"},
-        {kFloat, "12.5", "$12.5"},
+        // Floats and reals: decimal numbers as typed, a sign and an exponent allowed.
+        {kFloat, "12.5", "12.5"},
+        {kFloat, "0.00001", "0.00001"},
+        {kFloat, "-12.34567", "-12.34567"},
+        {kFloatN, "1e3", "1e3"},
+        {kReal, "-2.5E-3", "-2.5E-3"},
+        {kFloat, "1000000000000000", "1000000000000000"},
         {kFloatN, "1.2.3", ""},
-        {kFloat, "1e5", ""},
+        {kFloat, "1e", ""},
+        {kFloat, "e5", ""},
+        {kFloat, "1e999", ""},
+        {kReal, "1e39", ""},
+        {kFloat, "--1", ""},
+        // Money and small money: "$" literals, the sign after the "$".
         {kMoney, "19.99", "$19.99"},
         {kMoneyN, ".5", "$.5"},
-        {kMoney, "-3", ""},
-        {kInt4, "-5", ""},
+        {kMoney, "-3", "$-3"},
+        {kMoney, "1e3", ""},
+        {kSmallMoney, "214748.3647", "$214748.3647"},
+        {kSmallMoney, "214749", ""},
+        {kMoney, "1000000000000000", ""},
+        // Whole numbers within each type's range; signed where the type is.
+        {kInt4, "-5", "$-5"},
         {kInt4, "100", "$100"},
-        {kIntN, "", "$"},
+        {kInt4, "2147483648", ""},
+        {kInt4, "-2147483648", "$-2147483648"},
         {kIntN, "1 or 1=1", ""},
+        {kIntN, "1.5", ""},
         {kInt1, "300", ""},
         {kInt1, "255", "$255"},
+        {kInt1, "-1", ""},
         {kBit, "2", ""},
         {kBit, "1", "$1"},
-        {kInt2, "65535", "$65535"},
-        {kInt2, "65536", ""},
+        {kInt2, "32767", "$32767"},
+        {kInt2, "-32768", "$-32768"},
+        {kInt2, "32768", ""},
+        {kInt2, "65535", ""},
+        // An empty number is malformed, whatever the type ("is null" is for nulls).
+        {kIntN, "", ""},
+        {kMoney, "", ""},
+        {kFloat, "", ""},
+        {kInt4, "-", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatValueForType(c.type, c.typed), c.literal) << "type " << c.type << " text [" << c.typed << "]";

@@ -47,9 +47,21 @@ TEST(QueryConditions, ClauseTextFollowsTheCompleteConditions) {
         {"incomplete second drops the connector",
          {Make("price", 5, "$100", 1), Make("name", 0, "")},
          "where price > $100"},
-        {"conditions after an incomplete one stay out",
-         {Make("a", 1, "$1", 1), Make("", 0, "", 1), Make("c", 1, "$3")},
-         "where a = $1"},
+        {"an incomplete condition in the middle is left out, the rest stays",
+         {Make("a", 1, "$1", 2), Make("", 0, "", 1), Make("c", 1, "$3", 1), Make("d", 0, "", 2), Make("e", 5, "$2")},
+         "where a = $1 and c = $3 or e > $2"},
+        {"an incomplete first condition: the clause starts at the next",
+         {Make("a", 0, "", 1), Make("b", 1, "$2")},
+         "where b = $2"},
+        {"its parentheses go to its neighbours: (a or b) and c without b",
+         {Make("a", 1, "$1", 2, 1), Make("b", 0, "", 1, 0, 1), Make("c", 1, "$3")},
+         "where (a = $1) and c = $3"},
+        {"an incomplete last condition inside parentheses closes them",
+         {Make("a", 1, "$1", 1), Make("b", 1, "$2", 2, 1), Make("c", 0, "", 0, 0, 1)},
+         "where a = $1 and (b = $2)"},
+        {"an incomplete first condition opening parentheses",
+         {Make("a", 0, "", 2, 1), Make("b", 1, "$2", 1, 0, 1), Make("c", 1, "$3")},
+         "where (b = $2) and c = $3"},
         {"list and range values",
          {Make("id", 11, "($1,$2)", 2), Make("d", 13, "'2024-01-01' and '2024-12-31'")},
          "where id in ($1,$2) or d between '2024-01-01' and '2024-12-31'"},
@@ -82,6 +94,42 @@ TEST(QueryConditions, ToggleAddsThenRemovesAPairAroundTheRun) {
     EXPECT_TRUE(ParenthesesWouldBeRemoved(list, 1, 3));
     ToggleParentheses(list, 1, 3);
     for (const QueryCondition& c : list) EXPECT_EQ(c.openParens + c.closeParens, 0);
+}
+
+// The button removes a pair only when an opening parenthesis of the first
+// selected condition matches a closing one of the last; otherwise it adds
+// one. Either way the clause stays balanced.
+TEST(QueryConditions, ToggleRemovesOnlyAMatchingPair) {
+    const ConditionWords w = Words();
+    const struct {
+        const char* what;
+        ConditionList list;
+        std::size_t first, count;
+        bool removes;
+        std::string clause;  // after pressing the button
+    } cases[] = {
+        {"(a or b) and (c or d), all four: no pair matches, one is added",
+         {Make("a", 1, "$1", 2, 1), Make("b", 1, "$2", 1, 0, 1), Make("c", 1, "$3", 2, 1), Make("d", 1, "$4", 0, 0, 1)},
+         0, 4, false, "where ((a = $1 or b = $2) and (c = $3 or d = $4))"},
+        {"(a or b) and (c or d), the first two: removed",
+         {Make("a", 1, "$1", 2, 1), Make("b", 1, "$2", 1, 0, 1), Make("c", 1, "$3", 2, 1), Make("d", 1, "$4", 0, 0, 1)},
+         0, 2, true, "where a = $1 or b = $2 and (c = $3 or d = $4)"},
+        {"((a or b) and c), a to c: the outer pair",
+         {Make("a", 1, "$1", 2, 2), Make("b", 1, "$2", 1, 0, 1), Make("c", 1, "$3", 0, 0, 1)},
+         0, 3, true, "where (a = $1 or b = $2) and c = $3"},
+        {"((a or b) and c), a to b: the inner pair",
+         {Make("a", 1, "$1", 2, 2), Make("b", 1, "$2", 1, 0, 1), Make("c", 1, "$3", 0, 0, 1)},
+         0, 2, true, "where (a = $1 or b = $2 and c = $3)"},
+        {"(a or (b) and c), a to b: b's pair is its own, one is added",
+         {Make("a", 1, "$1", 2, 1), Make("b", 1, "$2", 1, 1, 1), Make("c", 1, "$3", 0, 0, 1)},
+         0, 2, false, "where ((a = $1 or (b = $2)) and c = $3)"},
+    };
+    for (const auto& c : cases) {
+        ConditionList list = c.list;
+        EXPECT_EQ(ParenthesesWouldBeRemoved(list, c.first, c.count), c.removes) << c.what;
+        ToggleParentheses(list, c.first, c.count);
+        EXPECT_EQ(BuildWhereText(list, w), c.clause) << c.what;
+    }
 }
 
 TEST(QueryConditions, DeletingCancelsParenthesesOnBothSides) {

@@ -2,10 +2,12 @@
 // per cell (prepare, draw, highlight), two texts per cell as the list rows
 // show them, selection, clicks and double clicks, scrolling.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UiFixture.h"
 #include "toolbox/Dialogs.h"
+#include "toolbox/Events.h"
 #include "toolbox/Lists.h"
 #include "toolbox/Quickdraw.h"
 #include "ui/Model.h"
@@ -113,6 +115,44 @@ TEST_F(UiLists, ClicksSelectAndASecondClickSoonAfterIsADoubleClick) {
     EXPECT_EQ(tb::LLastClick(list).v, 1);
     EXPECT_TRUE(tb::ui::ListRows(list)[1].selected);
     EXPECT_GT(tb::GetListVisibleCells(list).top, 0) << "row 5 was scrolled into view first";
+}
+
+// In a list that allows several selected cells, a click selects one row, a
+// command-click toggles one, and a shift-click selects the run from the
+// anchor (the row last clicked alone, or the first selected) to the row.
+TEST_F(UiLists, ShiftClickExtendsARunAndCommandClickTogglesARow) {
+    tb::LSetSelFlags(0, list);
+    tb::Rect box;
+    tb::GetDialogItem(dialog, 9, nullptr, nullptr, &box);
+    const auto click = [&](std::int16_t row, std::uint16_t modifiers) {
+        tb::LClick(tb::Point{static_cast<std::int16_t>(box.top + row * 11 + 4), static_cast<std::int16_t>(box.left + 5)},
+                   modifiers, list);
+    };
+    const auto selected = [&] {
+        std::string rows;
+        for (std::size_t r = 0; r < tb::ui::ListRows(list).size(); ++r)
+            if (tb::ui::ListRows(list)[r].selected) rows += std::to_string(r);
+        return rows;
+    };
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::int16_t, std::uint16_t>> clicks;  // row, modifiers
+        std::string rows;
+    } cases[] = {
+        {"a click selects one row", {{1, 0}, {3, 0}}, "3"},
+        {"shift-click extends down", {{1, 0}, {3, tb::shiftKey}}, "123"},
+        {"shift-click extends up", {{3, 0}, {1, tb::shiftKey}}, "123"},
+        {"a second shift-click moves the end, not the anchor", {{1, 0}, {3, tb::shiftKey}, {0, tb::shiftKey}}, "01"},
+        {"command-click toggles one row", {{1, 0}, {3, tb::cmdKey}}, "13"},
+        {"command-click again deselects it", {{1, 0}, {3, tb::cmdKey}, {3, tb::cmdKey}}, "1"},
+        {"shift-click after a command-click runs from it", {{0, 0}, {1, tb::cmdKey}, {3, tb::shiftKey}}, "123"},
+        {"shift with nothing selected selects the row", {{2, tb::cmdKey}, {2, tb::cmdKey}, {3, tb::shiftKey}}, "3"},
+    };
+    for (const auto& c : cases) {
+        for (std::int16_t r = 0; r < 6; ++r) tb::LSetSelect(false, tb::Cell{r, 0}, list);
+        for (const auto& [row, modifiers] : c.clicks) click(row, modifiers);
+        EXPECT_EQ(selected(), c.rows) << c.what;
+    }
 }
 
 TEST_F(UiLists, DeletingRowsAndDisposingCallTheProcedure) {

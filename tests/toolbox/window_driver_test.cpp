@@ -16,6 +16,8 @@
 #include "UiFixture.h"
 #include "WindowDriver.h"
 #include "toolbox/Dialogs.h"
+#include "toolbox/Events.h"
+#include "toolbox/Lists.h"
 #include "toolbox/Scrap.h"
 #include "toolbox/TextEdit.h"
 #include "toolbox/UiDriver.h"
@@ -208,6 +210,69 @@ TEST_F(WindowDriver, AClickInAnEditableTextIsWhereThePointerIsWithTheKeysHeld) {
     tb::GlobalToLocal(&event.where);
     EXPECT_EQ(event.where.h, x) << "the pointer's place, not the item's centre";
     EXPECT_EQ(event.where.v, y);
+}
+
+// A click and then a shift-click on the rows of a list that allows several
+// selected rows, as a person makes them on the window: the run between the
+// two rows is selected and drawn selected (window_driver_list_run.png).
+TEST_F(WindowDriver, AShiftClickInAListSelectsTheRunFromTheLastClick) {
+    tb::DialogPtr d = tb::GetNewDialog(500);
+    tb::ShowWindow(d);
+    tb::Rect box{};
+    tb::GetDialogItem(d, 9, nullptr, nullptr, &box);
+    box.right = static_cast<std::int16_t>(box.right - 16);
+    constexpr std::int16_t kRowHeight = 11;
+    tb::ListHandle list = tb::LNew(box, 0, 1, tb::Point{kRowHeight, 0}, 0, d, true, false, false, true);
+    ASSERT_NE(list, nullptr);
+    tb::LSetSelFlags(0, list);
+    tb::LAddRow(4, 0, list);
+    for (std::int16_t r = 0; r < 4; ++r) {
+        const std::string text = "row " + std::to_string(r + 1);
+        tb::LSetCell(text.data(), static_cast<std::int16_t>(text.size()), tb::Cell{r, 0}, list);
+    }
+    tb::fltk::ModelWindow* window = Shown(d);
+    ASSERT_NE(window, nullptr);
+    tb::FlushEvents(tb::everyEvent);
+    const auto click = [&](std::int16_t row, int state) {
+        const int x = box.left + 5, y = box.top + row * kRowHeight + 4;
+        Fl::e_state = state;
+        Fl::e_x = x;
+        Fl::e_y = y;
+        Fl::e_x_root = window->x() + x;
+        Fl::e_y_root = window->y() + y;
+        Fl::e_keysym = FL_Button + 1;
+        Fl::handle(FL_PUSH, window);
+        Fl::e_state = 0;
+        Fl::handle(FL_RELEASE, window);
+        tb::EventRecord event{};
+        ASSERT_TRUE(tb::WaitNextEvent(static_cast<tb::EventMask>(1u << tb::mouseDown), &event, 0));
+        tb::SetPort(d);
+        tb::GlobalToLocal(&event.where);
+        tb::LClick(event.where, event.modifiers, list);
+        tb::FlushEvents(tb::everyEvent);
+    };
+    click(0, 0);
+    click(2, FL_SHIFT);
+    std::string selected;
+    for (std::int16_t r = 0; r < 4; ++r) {
+        tb::Cell cell{r, 0};
+        selected += tb::LGetSelect(false, &cell, list) ? '1' : '0';
+    }
+    EXPECT_EQ(selected, "1110") << "rows 1 to 3 selected";
+    ASSERT_NE(Shown(d), nullptr);
+    const std::string path = "window_driver_list_run.png";  // kept beside the test to look at
+    ASSERT_TRUE(tb::ui::SaveScreenshot(d, path));
+    int width = 0, height = 0;
+    const std::vector<std::uint8_t> rgb = ReadPng(path, &width, &height);
+    ASSERT_FALSE(rgb.empty());
+    const auto dark = [&](std::int16_t row) {  // an inverted (selected) row is dark at its right end
+        const int x = box.right - 6, y = box.top + row * kRowHeight + kRowHeight / 2;
+        const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
+        return rgb[i] < 0x80 && rgb[i + 1] < 0x80 && rgb[i + 2] < 0x80;
+    };
+    EXPECT_TRUE(dark(0) && dark(1) && dark(2)) << "the run is drawn selected";
+    EXPECT_FALSE(dark(3)) << "the row after it is not";
+    tb::LDispose(list);
 }
 
 }  // namespace

@@ -44,6 +44,8 @@ std::int16_t ErrnoToOsErr(int err) {
         case EROFS: return wrPermErr;
         case EMFILE:
         case ENFILE: return tmfoErr;
+        case ENOSPC:
+        case EDQUOT: return dskFulErr;
         default: return ioErr;
     }
 }
@@ -202,7 +204,7 @@ std::int16_t WriteFile(FileRef ref, const void* buffer, std::int32_t* count) {
         if (n < 0) {
             if (errno == EINTR) continue;
             *count = done;
-            return ioErr;
+            return ErrnoToOsErr(errno);
         }
         done += static_cast<std::int32_t>(n);
     }
@@ -215,7 +217,7 @@ std::int16_t SetFileLength(FileRef ref, std::int32_t length) {
     if (err != noErr) return err;
     if (length < 0) return paramErr;
     if (file.perm != Permission::ReadWrite) return wrPermErr;
-    if (::ftruncate(file.fd, length) != 0) return ioErr;
+    if (::ftruncate(file.fd, length) != 0) return ErrnoToOsErr(errno);
     if (::lseek(file.fd, 0, SEEK_CUR) > length) ::lseek(file.fd, length, SEEK_SET);
     return noErr;
 }

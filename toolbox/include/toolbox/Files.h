@@ -10,6 +10,7 @@
 namespace tb {
 
 using FileRef = std::int16_t;  // an open file; 0 never names one
+inline constexpr std::int16_t dskFulErr = -34;  // no room left on the disk
 inline constexpr std::int16_t eofErr = -39;
 inline constexpr std::int16_t dupFNErr = -48;
 inline constexpr std::int16_t posErr = -40;     // a position before the start of the file

@@ -23,8 +23,10 @@ struct StandardFileReply {
 
 // Open: only files whose type is one of `types` are offered (empty: every
 // file); a file without a recorded type is offered when its extension fits
-// the type (see FileTypeExtension).
-void StandardGetFile(std::string_view prompt, std::span<const ResType> types, StandardFileReply* reply);
+// the type (see FileTypeExtension). With a `name`, only files of that name
+// (letters compared without regard to case) are offered.
+void StandardGetFile(std::string_view prompt, std::span<const ResType> types, StandardFileReply* reply,
+                     std::string_view name = {});
 // Save: `type` names the kind of file (its extension is proposed; 0: any).
 void StandardPutFile(std::string_view prompt, std::string_view defaultName, ResType type,
                      StandardFileReply* reply);

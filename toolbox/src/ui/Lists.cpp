@@ -293,6 +293,7 @@ void LSetSelect(bool selected, Cell cell, ListHandle list) {
     if (!Live(list) || !Valid(*list, cell)) return;
     if (selected && (list->selFlags & lOnlyOne) != 0) DeselectAllBut(*list, cell);
     Select(*list, cell, selected);
+    if (selected) list->anchor = cell;
 }
 
 bool LGetSelect(bool next, Cell* cell, ListHandle list) {
@@ -311,6 +312,34 @@ void LSetSelFlags(std::uint8_t flags, ListHandle list) {
     if (Live(list)) list->selFlags = flags;
 }
 
+namespace {
+
+// Where a shift-click extends from: the anchor while it is still selected,
+// else the first selected cell, else the clicked one.
+Cell RunAnchor(const ListRecord& list, Cell clicked) {
+    if (Valid(list, list.anchor) && list.cells[Index(list, list.anchor.v, list.anchor.h)].selected) return list.anchor;
+    for (std::int16_t r = 0; r < list.rows; ++r)
+        for (std::int16_t c = 0; c < list.columns; ++c)
+            if (list.cells[Index(list, r, c)].selected) return Cell{r, c};
+    return clicked;
+}
+
+// Selects exactly the cells of the rectangle between `from` and `to`, as the
+// List Manager extends a selection on a shift-click.
+void SelectRun(ListRecord& list, Cell from, Cell to) {
+    const auto [top, bottom] = std::minmax(from.v, to.v);
+    const auto [left, right] = std::minmax(from.h, to.h);
+    for (std::int16_t r = 0; r < list.rows; ++r)
+        for (std::int16_t c = 0; c < list.columns; ++c)
+            Select(list, Cell{r, c}, r >= top && r <= bottom && c >= left && c <= right);
+    list.anchor = from;
+}
+
+}  // namespace
+
+// A click in the list: the scroll bar scrolls; a cell is selected alone, or
+// with the command key toggled, or with the shift key (and no command key)
+// the run from the anchor to it is selected. True on a double click.
 bool LClick(Point where, std::uint16_t modifiers, ListHandle list) {
     if (!Live(list)) return false;
     Model& m = M();
@@ -342,12 +371,16 @@ bool LClick(Point where, std::uint16_t modifiers, ListHandle list) {
         if ((list->selFlags & lOnlyOne) != 0 || (modifiers & (shiftKey | cmdKey)) == 0) DeselectAllBut(*list, Cell{-1, -1});
         return false;
     }
-    const bool extend = (list->selFlags & lOnlyOne) == 0 && (modifiers & (shiftKey | cmdKey)) != 0;
-    if (extend) {
+    const bool several = (list->selFlags & lOnlyOne) == 0;
+    if (several && (modifiers & cmdKey) != 0) {
         Select(*list, cell, !list->cells[Index(*list, cell.v, cell.h)].selected);
+        list->anchor = cell;
+    } else if (several && (modifiers & shiftKey) != 0) {
+        SelectRun(*list, RunAnchor(*list, cell), cell);
     } else {
         DeselectAllBut(*list, cell);
         Select(*list, cell, true);
+        list->anchor = cell;
     }
     return twice;
 }

@@ -84,6 +84,7 @@ struct ListRecord {
     ControlRecord* scrollBar = nullptr;
     Cell lastClick{-1, -1};
     std::uint32_t lastClickWhen = 0;
+    Cell anchor{-1, -1};           // where a shift-click extends from: the cell last selected alone or toggled
     bool initialised = false;
 };
 

@@ -3,6 +3,7 @@
 #include "toolbox/StandardFile.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -45,6 +46,27 @@ bool Offered(const std::string& path, std::span<const ResType> types, ResType* t
     return false;
 }
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// A chooser pattern matching `name` in any case: "[kK][vV]..." for letters.
+std::string NamePattern(std::string_view name) {
+    std::string pattern;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalpha(u)) {
+            pattern.append("[").append(1, static_cast<char>(std::tolower(u))).append(1, static_cast<char>(std::toupper(u))).append("]");
+        } else if (c == '*' || c == '?' || c == '[' || c == ']' || c == '{' || c == '}' || c == '\\') {
+            pattern.append("?");
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
 std::string Pattern(std::span<const ResType> types) {
     std::string pattern;
     for (ResType t : types) {
@@ -83,18 +105,21 @@ void RegisterFileTypeExtension(ResType type, std::string_view extension, std::st
     Types()[type] = TypeInfo{std::string(extension), std::string(description)};
 }
 
-void StandardGetFile(std::string_view prompt, std::span<const ResType> types, StandardFileReply* reply) {
+void StandardGetFile(std::string_view prompt, std::span<const ResType> types, StandardFileReply* reply,
+                     std::string_view name) {
     if (reply == nullptr) return;
     *reply = StandardFileReply{};
     std::optional<std::string> path;
     if (auto scripted = ScriptedAnswer(ui::FileDialogKind::Open)) {
         path = *scripted;
     } else {
-        path = M().driver().ChooseFile(false, std::string(prompt), "", Pattern(types));
+        const std::string pattern = name.empty() ? Pattern(types) : NamePattern(name);
+        path = M().driver().ChooseFile(false, std::string(prompt), "", pattern);
     }
     if (!path) return;
     ResType type = 0;
-    if (!Offered(ResolvePath(*path), types, &type)) {
+    const bool named = name.empty() || SameNameIgnoringCase(std::filesystem::path(*path).filename().string(), name);
+    if (!named || !Offered(ResolvePath(*path), types, &type)) {
         std::fprintf(stderr, "kivo: %s is not a file the open dialog offers; the dialog was cancelled\n", path->c_str());
         return;
     }
