@@ -33,12 +33,10 @@ std::vector<std::string> tablesCreated(const std::vector<Token>& toks)
     return names;
 }
 
-}  // namespace
-
 // The names a statement reads or changes, as positions of their first token:
 // each table of a from list or join, and the target of insert, truncate, and
 // of update and delete without a from list (with one, the target may be an alias).
-std::vector<std::size_t> SessionImpl::tableReferences(const std::vector<Token>& toks, std::size_t begin, std::size_t end) const
+std::vector<std::size_t> tableReferences(const std::vector<Token>& toks, std::size_t begin, std::size_t end)
 {
     std::vector<std::size_t> refs;
     const auto skipName = [&](std::size_t pos) {
@@ -56,7 +54,7 @@ std::vector<std::size_t> SessionImpl::tableReferences(const std::vector<Token>& 
     const Token& first = toks[begin];
     if (first.is("insert") || first.is("truncate") || first.is("update") || first.is("delete")) {
         std::size_t target = begin + 1;
-        if (toks[target].is("into") || toks[target].is("table")) ++target;
+        if (toks[target].is("into") || toks[target].is("table") || toks[target].is("bulk")) ++target;
         const std::size_t ownFrom = toks[begin + 1].is("from") ? 1 : 0;  // delete from t
         const bool aliasPossible = froms > ownFrom;
         if (!toks[target].is("from") && !aliasPossible && nameAt(target)) refs.push_back(target);
@@ -80,6 +78,8 @@ std::vector<std::size_t> SessionImpl::tableReferences(const std::vector<Token>& 
     }
     return refs;
 }
+
+}  // namespace
 
 // Checks the statements in order; returns false once it reaches a "use",
 // after which names belong to another database and are resolved as they run.

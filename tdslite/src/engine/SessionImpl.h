@@ -126,7 +126,6 @@ private:
     void checkBatch(const std::vector<Statement>& list, const std::vector<Token>& toks);
     bool checkTableReferences(const std::vector<Statement>& list, const std::vector<Token>& toks,
                               const std::vector<std::string>& created);
-    std::vector<std::size_t> tableReferences(const std::vector<Token>& toks, std::size_t begin, std::size_t end) const;
     void checkNames(const std::vector<Token>& toks, const std::vector<std::size_t>& refs, const std::vector<std::string>& created);
 
     // Running SQLite statements with Sybase's error mapping.

@@ -279,6 +279,7 @@ const char* const kAcceptedBatches[] = {
     "select a into #copy from checked select * from #copy drop table #copy",
     "update checked set a = 2 from checked c2 where c2.a = 9",
     "select * from ..checked",
+    "insert bulk checked (a int)",
     "select x.a from master..checked x holdlock, checked c2 (index i) where x.a = c2.a",
     "if object_id('missing') is null print 'none'",
     "create procedure later as select * from missing_yet",
