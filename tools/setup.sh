@@ -10,6 +10,7 @@ packages=(
   libfltk1.3-dev libpng-dev xvfb xauth x11-utils imagemagick
   openbox wmctrl
   libsecret-1-dev libsecret-tools gnome-keyring dbus-daemon
+  libsodium-dev
   clang libclang-rt-14-dev
   libreadline-dev tmux
   dpkg-dev fakeroot help2man lintian

@@ -42,6 +42,7 @@
 #include <algorithm>
 
 #include "engine/Catalog.h"
+#include "engine/CatalogProcedures.h"
 #include "engine/DateTime.h"
 #include "engine/SessionImpl.h"
 
@@ -314,8 +315,10 @@ constexpr std::array kBuiltins{
 
 const Builtin* findBuiltin(std::string_view name)
 {
-    for (const Builtin& b : kBuiltins) {
-        if (iequals(b.name, name)) return &b;
+    for (std::span<const Builtin> table : {std::span<const Builtin>(kBuiltins), catalogProcedures()}) {
+        for (const Builtin& b : table) {
+            if (iequals(b.name, name)) return &b;
+        }
     }
     return nullptr;
 }

@@ -31,7 +31,7 @@ struct BuiltinCall {
 // Returns the procedure's return status; result sets go through the session.
 using BuiltinHandler = std::int32_t (*)(BuiltinCall& call);
 
-inline constexpr std::size_t kMaxBuiltinParams = 3;
+inline constexpr std::size_t kMaxBuiltinParams = 6;
 
 struct Builtin {
     std::string_view name;
@@ -40,7 +40,8 @@ struct Builtin {
     BuiltinHandler handler;
 };
 
-// The built-in procedure of that name (case-insensitive), or null.
+// The built-in procedure of that name (case-insensitive), or null; the
+// catalog procedures (CatalogProcedures.h) included.
 const Builtin* findBuiltin(std::string_view name);
 
 }  // namespace tdslite::engine

@@ -53,7 +53,7 @@ constexpr std::array kSystemTables{
                 true},
     SystemTable{31, "syslogins",
                 "suid smallint, status smallint, accdate datetime, dbname varchar(30), name varchar(30), "
-                "password varbinary(64) null, language varchar(30) null",
+                "password varbinary(130) null, language varchar(30) null",
                 true},
     SystemTable{32, "sysxacts",
                 "commid int, applname varchar(30), xactname varchar(30), sitecount int, status char(1), "

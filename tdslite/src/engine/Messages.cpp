@@ -22,6 +22,8 @@ constexpr std::array kMessages{
     MsgInfo{Msg::ExplicitOverflow, 16, false, "Arithmetic overflow during explicit conversion of %s value '%s' to a %s field ."},
     MsgInfo{Msg::NotAllowedInTran, 16, false, "%s command not allowed within multi-statement transaction."},
     MsgInfo{Msg::NullNotAllowed, 16, false, "The column %s in table %s does not allow null values."},
+    MsgInfo{Msg::ImplicitConversionNotAllowed, 16, true, "Implicit conversion from datatype '%s' to '%s' is not allowed.  Use the CONVERT function to run this query."},
+    MsgInfo{Msg::DateAddOverflow, 16, false, "Adding a value to a '%s' field caused overflow."},
     MsgInfo{Msg::Conversion, 16, false, "Syntax error during explicit conversion of %s value '%s' to a %s field."},
     MsgInfo{Msg::ImplicitConversion, 16, false, "Syntax error during implicit conversion of %s value '%s' to a %s field."},
     MsgInfo{Msg::ParamMissing, 16, false, "Procedure %s expects parameter %s, which was not supplied."},

@@ -29,6 +29,8 @@ enum class Msg : std::int32_t {
     ExplicitOverflow = 247,
     NotAllowedInTran = 226,
     NullNotAllowed = 233,
+    ImplicitConversionNotAllowed = 257,
+    DateAddOverflow = 517,
     Conversion = 249,
     ImplicitConversion = 241,
     ParamMissing = 201,

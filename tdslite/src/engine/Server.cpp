@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <filesystem>
-#include <random>
 #include <stdexcept>
 
 #include "engine/Catalog.h"
@@ -10,44 +9,14 @@
 #include "engine/Messages.h"
 #include "engine/ServerImpl.h"
 #include "engine/SessionImpl.h"
-#include "engine/Sha256.h"
+#include "engine/PasswordHash.h"
 
 namespace tdslite::engine {
 namespace {
 
-constexpr std::size_t kSaltSize = 16;
-constexpr int kHashRounds = 4096;
 constexpr std::string_view kMaster = "master";
 constexpr int kTempdbId = 2;
 constexpr std::string_view kFileSuffix = ".db";
-
-std::string hashPassword(std::string_view salt, std::string_view password)
-{
-    std::string state = std::string(salt) + std::string(password);
-    for (int i = 0; i < kHashRounds; ++i) {
-        const Sha256Digest d = sha256(state);
-        state.assign(reinterpret_cast<const char*>(d.data()), d.size());
-        state += salt;
-    }
-    return state.substr(0, sizeof(Sha256Digest));
-}
-
-std::string randomSalt()
-{
-    std::random_device rd;
-    std::string salt(kSaltSize, '\0');
-    for (char& c : salt) c = static_cast<char>(rd() & 0xFF);
-    return salt;
-}
-
-// Constant-time comparison of two equal-length byte strings.
-bool sameBytes(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size()) return false;
-    unsigned char diff = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) diff |= static_cast<unsigned char>(a[i] ^ b[i]);
-    return diff == 0;
-}
 
 }  // namespace
 
@@ -82,13 +51,13 @@ ServerImpl::ServerImpl(ServerOptions options) : options_(std::move(options))
 
 void ServerImpl::storeLogin(sqlite3* master, const std::string& user, const std::string& password)
 {
-    const std::string salt = randomSalt();
-    const std::string stored = salt + hashPassword(salt, password);
+    const std::optional<std::string> stored = hashPassword(password);
+    if (!stored) throw SqlError(Msg::EngineFailure, {"not enough memory to hash the password"});
     Stmt del(master, "DELETE FROM syslogins WHERE name = ?1");
     del.bind(1, user);
     del.step();
     Stmt ins(master, "INSERT INTO syslogins VALUES ((SELECT ifnull(max(suid), 0) + 1 FROM syslogins), 0, ?1, 'master', ?2, ?3, 'us_english')");
-    ins.bind(1, canonicalText(currentTime())).bind(2, user).bindBlob(3, stored);
+    ins.bind(1, canonicalText(currentTime())).bind(2, user).bindBlob(3, *stored);
     if (ins.step() != SQLITE_DONE) throw SqlError(Msg::EngineFailure, {sqlite3_errmsg(master)});
 }
 
@@ -216,8 +185,19 @@ bool ServerImpl::authenticate(std::string_view user, std::string_view password)
     q.bind(1, user);
     if (q.step() != SQLITE_ROW) return false;
     const std::string stored = q.columnText(0);
-    if (stored.size() != kSaltSize + sizeof(Sha256Digest)) return false;
-    return sameBytes(stored.substr(kSaltSize), hashPassword(stored.substr(0, kSaltSize), password));
+    const PasswordCheck check = checkPassword(stored, password);
+    if (check == PasswordCheck::RightButRehash) rehashLogin(master.get(), user, password);
+    return check != PasswordCheck::Wrong;
+}
+
+// Replaces a login's hash of an older kind; a failure leaves the old one, which still works.
+void ServerImpl::rehashLogin(sqlite3* master, std::string_view user, std::string_view password)
+{
+    const std::optional<std::string> stored = hashPassword(password);
+    if (!stored) return;
+    Stmt upd(master, "UPDATE syslogins SET password = ?1 WHERE name = ?2");
+    upd.bindBlob(1, *stored).bind(2, std::string(user));
+    upd.step();
 }
 
 std::unique_ptr<Session> ServerImpl::openSession(std::string_view user, std::string_view appName, std::string_view hostName)

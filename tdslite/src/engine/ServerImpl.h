@@ -49,6 +49,7 @@ private:
     SqliteDb openFile(const std::string& path, std::string& error);
     std::string pathOf(const std::string& database) const;
     void storeLogin(sqlite3* master, const std::string& user, const std::string& password);
+    void rehashLogin(sqlite3* master, std::string_view user, std::string_view password);
     void resetTempdb(sqlite3* master);
 
     ServerOptions options_;

@@ -99,6 +99,7 @@ std::optional<std::pair<TypeInfo, SqlValue>> SessionImpl::global(std::string_vie
     if (n == "rowcount") return intValue(lastRowcount_);
     if (n == "error") return intValue(lastError_);
     if (n == "trancount") return intValue(trancount_);
+    if (n == "tranchained") return intValue(chained_ ? 1 : 0);
     if (n == "spid") return std::make_pair(makeType(BaseType::SmallInt), SqlValue::ofInt(spid_));
     if (n == "textsize") return intValue(textsize_);
     if (n == "nestlevel") return intValue(nestLevel_);
@@ -191,6 +192,7 @@ void SessionImpl::executeBatch(std::string_view sql, ResultSink& sink)
         ExecContext ctx{out, sql, *toks};
         try {
             const std::vector<Statement> list = parseStatements(*toks, 0, toks->size() - 1);
+            checkBatch(list, *toks);
             if (execList(list, ctx) == Flow::Abort && out.cancelled()) out.abandon();
         } catch (const SqlError& e) {
             reportError(ctx, e.message, e.message.line);
@@ -261,6 +263,7 @@ Flow SessionImpl::execStmt(const Statement& s, ExecContext& ctx)
 
 Flow SessionImpl::dispatch(const Statement& s, ExecContext& ctx)
 {
+    if (startsChainedTransaction(s, ctx.toks)) beginChainedTransaction();
     if (writesData(s, ctx.toks)) acquireWriteLock(ctx);
     const bool changesDefinitions = s.kind == StmtKind::Create || s.kind == StmtKind::Drop ||
                                     s.kind == StmtKind::Alter || s.kind == StmtKind::Truncate;
@@ -412,6 +415,8 @@ void SessionImpl::execSet(const Statement& s, ExecContext& ctx)
         nocount_ = ctx.toks[pos + 1].is("on");
     } else if (what.is("fmtonly")) {
         fmtonly_ = ctx.toks[pos + 1].is("on");
+    } else if (what.is("chained")) {
+        setChained(ctx, pos + 1);
     } else if (what.is("lock")) {
         setLockWait(ctx, pos + 1, s.end);
     } else if (what.is("identity_insert")) {
@@ -423,7 +428,7 @@ void SessionImpl::execSet(const Statement& s, ExecContext& ctx)
         if (ctx.toks[p].is("on")) identityInsert_.insert(table.info.id);
         else identityInsert_.erase(table.info.id);
     }
-    // Every other option (quoted_identifier, ansinull, chained, dateformat, transaction
+    // Every other option (quoted_identifier, ansinull, dateformat, transaction
     // isolation level, ...) is accepted and has no effect here.
 }
 
@@ -498,14 +503,16 @@ void SessionImpl::execUse(const Statement& s, ExecContext& ctx)
     if (trancount_ > 0) throw SqlError(Msg::NotAllowedInTran, {"USE DATABASE"});
     auto real = server_.findDatabase(name.text);
     if (!real) throw SqlError(Msg::UnknownDatabase, {name.text});
-    if (*real == dbName_) return;
-    std::string error;
-    SqliteDb next = server_.openDatabase(*real, error);
-    if (!next) throw SqlError(Msg::EngineFailure, {error});
     const std::string old = dbName_;
-    db_ = std::move(next);
-    dbName_ = *real;
-    server_.updateSession(spid_, dbName_);
+    if (*real != dbName_) {
+        std::string error;
+        SqliteDb next = server_.openDatabase(*real, error);
+        if (!next) throw SqlError(Msg::EngineFailure, {error});
+        db_ = std::move(next);
+        dbName_ = *real;
+        server_.updateSession(spid_, dbName_);
+    }
+    // Every use answers with the change of context, also of the current database.
     ctx.out.sink().databaseChanged(dbName_, old);
     Message m = makeMessage(Msg::DatabaseChanged, {dbName_});
     m.line = static_cast<std::uint16_t>(s.line());

@@ -37,6 +37,13 @@ struct ProcArg {
     bool isDefault = false;
 };
 
+// A stored procedure's parameter as its header declares it.
+struct ProcedureParameter {
+    std::string name;
+    TypeInfo type;
+    bool output = false;
+};
+
 enum class Flow { Next, Return, Break, Continue, Abort };
 
 // Thrown when the client cancelled while the statement waited: the batch ends
@@ -82,6 +89,8 @@ public:
     std::string masterSchema() const { return dbName_ == "master" ? "main" : "master"; }
     void emitResultSet(ExecContext& ctx, const std::vector<Column>& columns, const std::vector<std::vector<Value>>& rows);
     const std::string& login() const { return user_; }
+    // The parameters of the stored procedure of that name in the current database (none when unknown).
+    std::vector<ProcedureParameter> procedureParameters(const std::string& name);
 
 private:
     // TranslateEnv
@@ -112,6 +121,13 @@ private:
     void assignVariable(const std::string& name, const SqlValue& value, const TypeInfo& source);
     std::string formatMessageText(ExecContext& ctx, std::size_t& pos, std::size_t end);
 
+    // SessionBatchCheck.cpp: a client's batch is refused (208) before it runs
+    // when a statement names a table that neither exists nor is created by it.
+    void checkBatch(const std::vector<Statement>& list, const std::vector<Token>& toks);
+    bool checkTableReferences(const std::vector<Statement>& list, const std::vector<Token>& toks,
+                              const std::vector<std::string>& created);
+    void checkNames(const std::vector<Token>& toks, const std::vector<std::size_t>& refs, const std::vector<std::string>& created);
+
     // Running SQLite statements with Sybase's error mapping.
     Stmt prepare(const std::string& sql, const std::vector<SqlValue>& binds);
     int step(Stmt& stmt);
@@ -132,6 +148,9 @@ private:
     void execRollbackTran(const Statement& s, ExecContext& ctx);
     void execSaveTran(const Statement& s, ExecContext& ctx);
     void rollbackAll();
+    bool startsChainedTransaction(const Statement& s, const std::vector<Token>& toks) const;
+    void beginChainedTransaction();
+    void setChained(ExecContext& ctx, std::size_t pos);
     std::uint16_t transactionBit() const { return trancount_ > 0 ? kDoneInTransaction : 0; }
 
     // SessionSelect.cpp
@@ -204,6 +223,7 @@ private:
     bool nocount_ = false;
 
     std::int32_t trancount_ = 0;
+    bool chained_ = false;                               // set chained on: statements open a transaction
     std::string tranName_;
     std::vector<std::string> savepoints_;
     std::optional<std::string> lockedDatabase_;          // the database whose write lock this session holds

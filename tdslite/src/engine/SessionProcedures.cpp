@@ -83,6 +83,16 @@ ProcHeader parseHeader(const std::vector<Token>& toks, std::size_t pos = 2)
     return h;
 }
 
+// A stored procedure's text, from its syscomments rows.
+std::string procedureText(sqlite3* db, const std::string& schema, std::int32_t id)
+{
+    Stmt q(db, "SELECT text FROM " + quoteIdent(schema) + ".syscomments WHERE id = ?1 ORDER BY colid");
+    q.bind(1, id);
+    std::string text;
+    while (q.step() == SQLITE_ROW) text += q.columnText(0);
+    return text;
+}
+
 // Matches arguments to parameters: positional first, then by name. Returns
 // for each parameter the index of its argument, or -1.
 std::vector<int> matchArguments(const std::string& proc, const std::vector<std::string>& paramNames,
@@ -220,10 +230,7 @@ std::int32_t SessionImpl::callProcedure(ExecContext& ctx, const std::string& nam
             schema = std::string(kMasterSchema);
         }
         if (!obj || obj->second != "P") throw SqlError(Msg::UnknownProcedure, {name});
-        Stmt q(db_.get(), "SELECT text FROM " + quoteIdent(schema) + ".syscomments WHERE id = ?1 ORDER BY colid");
-        q.bind(1, obj->first);
-        std::string text;
-        while (q.step() == SQLITE_ROW) text += q.columnText(0);
+        const std::string text = procedureText(db_.get(), schema, obj->first);
         auto toks = tokenize(text);
         if (!toks) throw SqlError(Msg::Syntax, {name});
         const ProcHeader header = parseHeader(*toks);
@@ -321,6 +328,21 @@ void SessionImpl::executeRpc(std::string_view procedure, std::vector<RpcParam>& 
     }
     frames_.pop_back();
     out.finish();
+}
+
+std::vector<ProcedureParameter> SessionImpl::procedureParameters(const std::string& name)
+{
+    auto obj = findObject(db_.get(), "main", name);
+    if (!obj || obj->second != "P") return {};
+    auto toks = tokenize(procedureText(db_.get(), "main", obj->first));
+    std::vector<ProcedureParameter> out;
+    if (!toks) return out;
+    try {
+        for (const ProcParam& p : parseHeader(*toks).params) out.push_back({p.name, p.type, p.output});
+    } catch (const SqlError&) {
+        // a text that no longer reads as a header: no parameters to show
+    }
+    return out;
 }
 
 }  // namespace tdslite::engine

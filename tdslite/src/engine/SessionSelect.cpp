@@ -142,7 +142,10 @@ Flow SessionImpl::streamSelect(const SelectPlan& plan, const std::vector<SqlValu
     }
 
     std::vector<Column> formats;
-    for (const OutputColumn& c : plan.columns) formats.push_back(c.meta);
+    for (const OutputColumn& c : plan.columns) {
+        formats.push_back(c.meta);
+        if (c.type.isLob()) formats.back().maxLength = textsize_;  // text and image: as long as set textsize lets them be
+    }
     std::vector<ComputeState> computes;
     for (std::size_t i = 0; i < plan.computes.size(); ++i) {
         ComputeState st{&plan.computes[i], static_cast<std::uint16_t>(i + 1), {}, {}, false};

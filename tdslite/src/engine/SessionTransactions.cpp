@@ -125,6 +125,39 @@ void SessionImpl::execBeginTran(const Statement& s, ExecContext& ctx)
     ++trancount_;
 }
 
+// In chained mode a statement that reads or changes table data opens a
+// transaction when none is open, as if "begin tran" had come before it.
+bool SessionImpl::startsChainedTransaction(const Statement& s, const std::vector<Token>& toks) const
+{
+    if (!chained_ || trancount_ > 0) return false;
+    switch (s.kind) {
+    case StmtKind::Insert: return !isBulkInsert(s, toks);
+    case StmtKind::Update: case StmtKind::Delete: case StmtKind::Open: case StmtKind::Fetch:
+        return true;
+    case StmtKind::Select:  // one that reads a table
+        return findTopLevel(toks, s.begin, s.end, [](const Token& t) { return t.is("from"); }) != s.end;
+    default:
+        return false;
+    }
+}
+
+void SessionImpl::beginChainedTransaction()
+{
+    run("BEGIN DEFERRED");
+    tranName_.clear();
+    savepoints_.clear();
+    trancount_ = 1;
+}
+
+// set chained on|off: only outside a transaction.
+void SessionImpl::setChained(ExecContext& ctx, std::size_t pos)
+{
+    const Token& how = ctx.toks[pos];
+    if (!how.is("on") && !how.is("off")) throw SqlError(Msg::Syntax, {how.kind == TokKind::End ? "end of batch" : how.text});
+    if (trancount_ > 0) throw SqlError(Msg::NotAllowedInTran, {"SET CHAINED"});
+    chained_ = how.is("on");
+}
+
 void SessionImpl::execCommitTran(const Statement&, ExecContext&)
 {
     if (trancount_ == 0) throw SqlError(Msg::CommitWithoutBegin);

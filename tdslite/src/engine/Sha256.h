@@ -1,4 +1,5 @@
-// SHA-256 (FIPS 180-4), for the salted password hashes of syslogins.
+// SHA-256 (FIPS 180-4), for checking the salted password hashes that older
+// data folders hold in syslogins.
 #pragma once
 
 #include <array>

@@ -35,17 +35,19 @@ TypeInfo typeArg(sqlite3_value* baseArg, sqlite3_value* lengthArg, int precision
     return makeType(base, true, sqlite3_value_int(lengthArg));
 }
 
-// tdsl_conv(value, targetBase, length, style, sourceBase, forStorage, targetPrecisionScale, sourcePrecisionScale)
+// tdsl_conv(value, targetBase, length, style, sourceBase, storage, targetPrecisionScale, sourcePrecisionScale)
 void convFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     try {
         const SqlValue v = readValue(argv[0]);
-        const TypeInfo target = typeArg(argv[1], argv[2], sqlite3_value_int(argv[6]));
+        TypeInfo target = typeArg(argv[1], argv[2], sqlite3_value_int(argv[6]));
         const int style = sqlite3_value_type(argv[3]) == SQLITE_NULL ? -1 : sqlite3_value_int(argv[3]);
         TypeInfo source = typeArg(argv[4], argv[2], sqlite3_value_int(argv[7]));
         if (v.kind == SqlValue::Kind::Integer && !source.isInteger() && !source.isExact()) source = makeType(BaseType::Int);
         if (v.kind == SqlValue::Kind::Real && !source.isFloat() && !source.isExact()) source = makeType(BaseType::Float);
-        const bool forStorage = sqlite3_value_int(argv[5]) != 0;
+        const int storage = sqlite3_value_int(argv[5]);  // 0 conversion, 1 nullable column, 2 NOT NULL column
+        const bool forStorage = storage != 0;
+        target.nullable = storage != 2;
         setResult(ctx, convertValue(v, source, target, style, forStorage, !forStorage));
     } catch (const SqlError& e) {
         reportError(ctx, e.message);
@@ -242,6 +244,10 @@ void dateaddFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         else if (part == "minute") unit = 60'000;
         else if (part == "second") unit = 1000;
         r = fromTotalMs(totalMs(r) + n * unit);
+    }
+    if (!inDateRange(r, false)) {
+        reportError(ctx, makeMessage(Msg::DateAddOverflow, {"datetime"}));
+        return;
     }
     const std::string s = canonicalText(r);
     sqlite3_result_text(ctx, s.c_str(), static_cast<int>(s.size()), SQLITE_TRANSIENT);

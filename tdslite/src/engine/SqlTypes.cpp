@@ -386,6 +386,7 @@ SqlValue convertValue(const SqlValue& v, const TypeInfo& source, const TypeInfo&
         if (s.size() > limit) s.resize(limit);
         if (forStorage && target.base != BaseType::Text) s = rtrim(std::move(s));
         if (forStorage && target.base == BaseType::Text && s.empty()) s.assign(1, ' ');  // Sybase keeps one blank
+        if (forStorage && target.base == BaseType::Char && !target.nullable) s.resize(limit, ' ');  // fixed length
         return SqlValue::ofText(std::move(s));
     }
     case BaseType::Binary: case BaseType::VarBinary: case BaseType::Image: case BaseType::Timestamp: {
@@ -400,6 +401,7 @@ SqlValue convertValue(const SqlValue& v, const TypeInfo& source, const TypeInfo&
         }
         if (target.base == BaseType::Timestamp && s.size() > 8) s.resize(8);
         if (s.size() > limit) s.resize(limit);
+        if (forStorage && target.base == BaseType::Binary && !target.nullable) s.resize(limit, '\0');  // fixed length
         return SqlValue::ofBlob(std::move(s));
     }
     }

@@ -104,7 +104,8 @@ void setResult(sqlite3_context* ctx, const SqlValue& v);
 // Converts v, known to be of type `source`, into target's storage form.
 // style is convert()'s third argument (-1 when absent). forStorage applies
 // what storing into a column does: varchar loses trailing blanks, char and
-// binary are cut to their length. Throws SqlError on a value that does not
+// binary are cut to their length, and NOT NULL char and binary (fixed
+// length) are filled up to it with blanks and zeros. Throws SqlError on a value that does not
 // convert or does not fit (an overflow is 247 for convert(), when
 // explicitConversion, and 220 otherwise).
 SqlValue convertValue(const SqlValue& v, const TypeInfo& source, const TypeInfo& target, int style = -1,

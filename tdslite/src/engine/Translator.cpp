@@ -147,6 +147,23 @@ TypeInfo varcharOf(std::int32_t length, bool nullable)
     return makeType(BaseType::VarChar, nullable, std::clamp(length, 1, kMaxVarLength));
 }
 
+// tdsl_conv's storage argument: 0 a conversion, 1 storing into a column
+// that may be null, 2 storing into a NOT NULL one.
+std::string storageArg(const TypeInfo& target, bool forStorage)
+{
+    return !forStorage ? "0" : target.nullable ? "1" : "2";
+}
+
+// '41' + 1 is neither a concatenation nor a sum: Sybase refuses it (257).
+void rejectStringAndNumber(const SqlExpr& left, const SqlExpr& right)
+{
+    for (const auto& [text, number] : {std::pair{&left, &right}, std::pair{&right, &left}}) {
+        if (text->type.isString() && number->type.isNumeric() && !number->nullLiteral) {
+            throw SqlError(Msg::ImplicitConversionNotAllowed, {upperName(text->type.base), upperName(number->type.base)});
+        }
+    }
+}
+
 }  // namespace
 
 std::string realSql(const SqlExpr& e)
@@ -162,12 +179,16 @@ std::string convSql(const std::string& value, const TypeInfo& source, const Type
     auto shape = [](const TypeInfo& t) { return std::to_string(t.precision * 256 + t.scale); };
     return "tdsl_conv(" + value + ", " + std::to_string(static_cast<int>(target.base)) + ", " +
            std::to_string(target.length) + ", " + std::string(style) + ", " + std::to_string(static_cast<int>(source.base)) +
-           ", " + (forStorage ? "1" : "0") + ", " + shape(target) + ", " + shape(source) + ")";
+           ", " + storageArg(target, forStorage) + ", " + shape(target) + ", " + shape(source) + ")";
 }
 
 TableName parseTableName(const std::vector<Token>& toks, std::size_t& pos)
 {
     std::vector<std::string> parts;
+    if (toks[pos].isOp(".") && toks[pos + 1].isOp(".") && toks[pos + 2].kind == TokKind::Ident) {
+        parts = {"", ""};  // ..name: the current database's table
+        pos += 2;
+    }
     if (toks[pos].kind != TokKind::Ident) {
         throw SqlError(Msg::Syntax, {toks[pos].kind == TokKind::End ? "end of batch" : toks[pos].text});
     }
@@ -455,6 +476,7 @@ SqlExpr Translator::additive(std::size_t& pos, const Scope& scope)
         out.aggregate = left.aggregate || right.aggregate;
         const bool stringy = left.type.isString() || right.type.isString() || left.type.isBinary() || right.type.isBinary();
         if (op == "+" && stringy) {
+            rejectStringAndNumber(left, right);
             const bool binary = left.type.isBinary() && right.type.isBinary();
             out.sql = "(" + left.sql + " || " + right.sql + ")";
             out.type = binary ? makeType(BaseType::VarBinary, true, std::min(kMaxVarLength, left.type.length + right.type.length))

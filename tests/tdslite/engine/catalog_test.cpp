@@ -3,6 +3,10 @@
 // sp_Get1IndexQX and sp_GetTypeQX, object_id(), databases and use.
 #include "RecordingSink.h"
 
+#include <sqlite3.h>
+
+#include "engine/Sha256.h"
+
 namespace tdslite::test {
 namespace {
 
@@ -101,6 +105,10 @@ TEST_F(EngineTest, DatabasesAreSeparateFilesListedInSysdatabases)
     EXPECT_EQ(use.messages[0].number, 5701);
     EXPECT_EQ(session_->database(), "sales");
     EXPECT_EQ(rows("select db_name()"), "sales;");
+    RecordingSink again = ok("use sales");
+    ASSERT_EQ(again.messages.size(), 1u) << "the current database is answered like any other";
+    EXPECT_EQ(again.messages[0].number, 5701);
+    EXPECT_EQ(again.orderText(), "UMD");
     ok("create table orders (id int) insert orders values (7)");
     EXPECT_EQ(rows("select name from sysdatabases where name = 'sales'"), "sales;") << "sysdatabases is read from master";
 
@@ -119,7 +127,37 @@ TEST_F(EngineTest, LoginsAreCheckedAgainstSaltedHashes)
     ASSERT_EQ(s.results.size(), 1u);
     const std::string stored = s.results[0].rows.at(0).at(0).bytes;
     EXPECT_EQ(stored.find("secret"), std::string::npos) << "no clear-text password";
-    EXPECT_EQ(stored.size(), 48u) << "16-byte salt and a 32-byte hash";
+    EXPECT_EQ(stored.rfind("$argon2id$", 0), 0u) << "an Argon2id hash: " << stored;
+}
+
+// A data folder from before keeps its logins: their salted SHA-256 hashes are
+// accepted once and replaced by Argon2id hashes at that login.
+TEST_F(EngineTest, OlderPasswordHashesAreAcceptedAndReplacedAtTheNextLogin)
+{
+    const std::string salt(16, 'S');
+    std::string state = salt + "pw";
+    for (int i = 0; i < 4096; ++i) {
+        const engine::Sha256Digest d = engine::sha256(state);
+        state.assign(reinterpret_cast<const char*>(d.data()), d.size()) += salt;
+    }
+    const std::string legacy = salt + state.substr(0, 32);
+    sqlite3* master = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ + "/master.db").c_str(), &master), SQLITE_OK);
+    sqlite3_stmt* ins = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(master, "INSERT INTO syslogins VALUES (9, 0, '2020-01-01', 'master', 'old', ?1, 'us_english')", -1,
+                                 &ins, nullptr), SQLITE_OK);
+    sqlite3_bind_blob(ins, 1, legacy.data(), static_cast<int>(legacy.size()), SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(ins), SQLITE_DONE);
+    sqlite3_finalize(ins);
+    sqlite3_close(master);
+
+    const auto storedHash = [&] { return ok("select password from syslogins where name = 'old'").results.at(0).rows.at(0).at(0).bytes; };
+    EXPECT_FALSE(server_->authenticate("old", "PW"));
+    EXPECT_EQ(storedHash(), legacy) << "a wrong password changes nothing";
+    EXPECT_TRUE(server_->authenticate("old", "pw"));
+    EXPECT_EQ(storedHash().rfind("$argon2id$", 0), 0u) << "rehashed at the successful login";
+    EXPECT_TRUE(server_->authenticate("old", "pw"));
+    EXPECT_FALSE(server_->authenticate("old", "PW"));
 }
 
 TEST_F(EngineTest, SpHelpAndSpWhoDescribeObjectsAndSessions)

@@ -1,6 +1,8 @@
 // Transact-SQL as clients send it: syntax errors with Sybase's numbers,
 // character and date functions, identity columns and @@identity, select
-// into, and an empty string stored in a text column.
+// into, and an empty string stored in a text column; NOT NULL char and
+// binary stored at their full length; a batch naming a missing table is
+// refused before it runs.
 #include "RecordingSink.h"
 
 namespace tdslite::test {
@@ -231,6 +233,103 @@ TEST_F(EngineTest, EmptyStringInATextColumnIsOneBlank)
     ok("create table notes (id int, t text null, v varchar(10) null)");
     ok("insert notes values (1, '', '')");
     EXPECT_EQ(rows("select t, v, datalength(t) from notes"), " | |1;");
+}
+
+TEST_F(EngineTest, NotNullCharAndBinaryAreStoredAtTheirFullLength)
+{
+    ok("create table fixed (c char(5) not null, cn char(5) null, b binary(4) not null, bn binary(4) null)");
+    ok("insert fixed values ('ab', 'ab', 0x01, 0x01)");
+    EXPECT_EQ(rows("select datalength(c), datalength(cn), datalength(b), datalength(bn), c + '|', cn + '|' from fixed"),
+              "5|2|4|1|ab   ||ab|;");
+    ok("update fixed set c = 'x', b = 0x0203");
+    EXPECT_EQ(rows("select datalength(c), datalength(b), c + '|' from fixed where c = 'x' and b = 0x02030000"), "5|4|x    |;")
+        << "blanks and zeros are stored; trailing blanks do not count in comparisons";
+    ok("insert fixed (c, b) select cn, bn from fixed");
+    EXPECT_EQ(rows("select datalength(c), datalength(b) from fixed where cn is null"), "5|4;");
+}
+
+// Each batch starts with "insert checked values (1)", which must not run.
+const char* const kRefusedBatches[] = {
+    "select * from missing",
+    "select * from checked, missing",
+    "select * from checked a join missing b on a.a = b.a",
+    "select a from checked where a in (select a from missing)",
+    "if 1 = 1 begin delete missing end",
+    "if exists (select 1 from missing) print 'x'",
+    "update missing set a = 1",
+    "insert into missing values (1)",
+    "delete from missing where a = 1",
+    "truncate table missing",
+};
+
+TEST_F(EngineTest, BatchNamingAMissingTableIsRefusedBeforeItRuns)
+{
+    ok("create table checked (a int)");
+    for (const char* batch : kRefusedBatches) {
+        SCOPED_TRACE(batch);
+        RecordingSink r = run(std::string("insert checked values (1) print 'ran' ") + batch);
+        EXPECT_EQ(r.errors(), std::vector<std::int32_t>{208});
+        EXPECT_EQ(r.messages.size(), 1u) << r.messageText();
+        EXPECT_EQ(rows("select count(*) from checked"), "0;");
+    }
+}
+
+const char* const kAcceptedBatches[] = {
+    "create table made (a int) insert made values (1) select * from made drop table made",
+    "select a into #copy from checked select * from #copy drop table #copy",
+    "update checked set a = 2 from checked c2 where c2.a = 9",
+    "select * from ..checked",
+    "insert bulk checked (a int)",
+    "select x.a from master..checked x holdlock, checked c2 (index i) where x.a = c2.a",
+    "if object_id('missing') is null print 'none'",
+    "create procedure later as select * from missing_yet",
+};
+
+TEST_F(EngineTest, TablesMadeByTheBatchAndOtherFormsOfNamesPassTheCheck)
+{
+    ok("create table checked (a int) create index i on checked (a)");
+    for (const char* batch : kAcceptedBatches) {
+        SCOPED_TRACE(batch);
+        ok(batch);
+    }
+}
+
+struct ErrorCase {
+    const char* sql;
+    std::int32_t number;
+};
+
+const ErrorCase kValueErrors[] = {
+    {"select '41' + 1", 257},
+    {"select 2 + 'x'", 257},
+    {"declare @n int select @n = 1 select 'a' + @n", 257},
+    {"select dateadd(year, 9000, '2000-01-01')", 517},
+    {"select dateadd(day, -1, '1753-01-01')", 517},
+    {"select dateadd(month, 1, '9999-12-15')", 517},
+};
+
+const ExpressionValue kValuesAtTheEdges[] = {
+    {"'41' + '1'", "411"},
+    {"'41' + null", "NULL"},
+    {"convert(int, '41') + 1", "42"},
+    {"datepart(yy, dateadd(day, 1, '9999-12-30'))", "9999"},
+};
+
+TEST_F(EngineTest, StringPlusNumberAndDatesOutOfRangeAreErrors)
+{
+    for (const ErrorCase& c : kValueErrors) {
+        SCOPED_TRACE(c.sql);
+        RecordingSink s = run(c.sql);
+        EXPECT_EQ(s.errors(), std::vector<std::int32_t>{c.number}) << s.messageText();
+    }
+    expectValues(kValuesAtTheEdges);
+}
+
+TEST_F(EngineTest, DotDotNamesTheCurrentDatabasesTable)
+{
+    ok("create table dotted (a int) insert ..dotted values (1)");
+    EXPECT_EQ(rows("select a from ..dotted"), "1;");
+    EXPECT_EQ(rows("update ..dotted set a = 2 select a from master..dotted"), "2;");
 }
 
 }  // namespace

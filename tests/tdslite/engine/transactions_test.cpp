@@ -139,5 +139,68 @@ TEST_F(TransactionTest, RowcountAndTrancountAfterStatements)
     EXPECT_EQ(rows("delete item where id = 9 select @@rowcount, @@error"), "0|0;");
 }
 
+struct ChainedCase {
+    const char* statement;   // run in chained mode with no transaction open
+    const char* trancount;   // @@trancount after it
+};
+
+// Statements that read or change table data open a transaction; others do not.
+const ChainedCase kChainedStatements[] = {
+    {"insert item values (3, 30)", "1;"},
+    {"update item set qty = 0 where id = 9", "1;"},
+    {"delete item where id = 9", "1;"},
+    {"select qty from item where id = 1", "1;"},
+    {"declare c cursor for select id from item open c", "1;"},
+    {"select 1", "0;"},
+    {"declare @n int select @n = 2", "0;"},
+    {"print 'x'", "0;"},
+    {"exec sp_who", "0;"},
+};
+
+TEST_F(TransactionTest, ChainedModeOpensATransactionBeforeDataStatements)
+{
+    EXPECT_EQ(rows("select @@tranchained"), "0;");
+    ok("set chained on");
+    EXPECT_EQ(rows("select @@tranchained"), "1;");
+    for (const ChainedCase& c : kChainedStatements) {
+        SCOPED_TRACE(c.statement);
+        ok(c.statement);
+        EXPECT_EQ(rows("select @@trancount"), c.trancount);
+        ok("if @@trancount > 0 rollback tran");
+        run("deallocate cursor c");
+    }
+    EXPECT_EQ(rows("select @@trancount"), "0;");
+}
+
+TEST_F(TransactionTest, ChainedModeRollbackUndoesTheStatementsSinceTheLastCommit)
+{
+    ok("set chained on");
+    ok("update item set qty = 11 where id = 1");
+    EXPECT_EQ(rows("select qty from item where id = 1", other_.get()), "10;") << "not committed yet";
+    ok("commit tran");
+    EXPECT_EQ(rows("select @@trancount"), "0;");
+    ok("insert item values (3, 30) delete item where id = 2");
+    EXPECT_EQ(rows("select @@trancount"), "1;") << "one transaction for both";
+    ok("rollback tran");
+    EXPECT_EQ(rows("select id, qty from item order by id"), "1|11;2|20;");
+    EXPECT_EQ(rows("select @@trancount"), "1;") << "the select opened one";
+    ok("commit tran");
+    ok("begin tran update item set qty = 12 where id = 1");
+    EXPECT_EQ(rows("select @@trancount"), "1;") << "an explicit begin before the first statement is the transaction";
+    ok("commit tran set chained off");
+    ok("update item set qty = 13 where id = 1");
+    EXPECT_EQ(rows("select @@trancount, @@tranchained"), "0|0;");
+    EXPECT_EQ(rows("select qty from item where id = 1", other_.get()), "13;");
+}
+
+TEST_F(TransactionTest, ChainedModeChangesOnlyOutsideATransaction)
+{
+    ok("begin tran");
+    EXPECT_EQ(run("set chained on").errors(), std::vector<std::int32_t>{226});
+    EXPECT_EQ(rows("select @@tranchained, @@trancount"), "0|1;");
+    ok("rollback tran");
+    EXPECT_EQ(run("set chained maybe").errors(), std::vector<std::int32_t>{102});
+}
+
 }  // namespace
 }  // namespace tdslite::test

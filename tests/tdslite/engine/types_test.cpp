@@ -27,7 +27,8 @@ const FormatCase kFormats[] = {
     {"smallmoney null", SybType::MoneyN, 4, true, 21},  {"datetime", SybType::DateTime, 8, false, 12},
     {"datetime null", SybType::DateTimeN, 8, true, 12}, {"smalldatetime", SybType::DateTime4, 4, false, 22},
     {"smalldatetime null", SybType::DateTimeN, 4, true, 22},
-    {"text null", SybType::Text, 2147483647, true, 19}, {"image null", SybType::Image, 2147483647, true, 20},
+    // text and image: the session's textsize (32768 unless set)
+    {"text null", SybType::Text, 32768, true, 19},      {"image null", SybType::Image, 32768, true, 20},
     {"timestamp", SybType::VarBinary, 8, false, kTimestampUserType},
 };
 
@@ -54,6 +55,15 @@ TEST_F(EngineTest, ResultFormatOfEveryColumnTypeCarriesCodeLengthNullabilityAndS
         EXPECT_EQ(cols[i].baseColumn, cols[i].name);
         EXPECT_FALSE(cols[i].hidden);
     }
+}
+
+TEST_F(EngineTest, TextAndImageAreDescribedWithTheSessionsTextsize)
+{
+    ok("create table doc_sizes (t text null, i image null)");
+    RecordingSink s = ok("set textsize 100 select t, i from doc_sizes");
+    ASSERT_EQ(s.results.size(), 1u);
+    EXPECT_EQ(s.results[0].columns[0].maxLength, 100);
+    EXPECT_EQ(s.results[0].columns[1].maxLength, 100);
 }
 
 struct ValueCase {

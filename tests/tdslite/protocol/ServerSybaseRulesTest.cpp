@@ -1,8 +1,9 @@
 // Rules a Sybase server enforces and tdslite follows, through DB-Library:
 // what a procedure's body is checked for when it is created, illegal outer
 // joins, integer sums beyond int, national strings and cast(), cursors read
-// as they are fetched and ended with the procedure that declared them, and
-// char and binary columns longer than 255 bytes returned whole.
+// as they are fetched and ended with the procedure that declared them,
+// char and binary columns longer than 255 bytes returned whole, chained
+// transactions, "use" of the current database and fixed-length columns.
 #include "ServerFixture.h"
 
 namespace tdslite::testing {
@@ -160,6 +161,43 @@ TEST_F(TdsliteSybaseRules, LongCharAndBinaryColumnsComeBackWhole) {
     EXPECT_EQ(std::string(reinterpret_cast<char*>(dbdata(p, 2)), 300), v.substr(0, 300));
     EXPECT_EQ(dbdatlen(p, 3), 1) << "an empty varchar is one blank, long or short";
     EXPECT_EQ(ColumnText(p, 4), "501");
+    while (dbnextrow(p) != NO_MORE_ROWS) {
+    }
+    while (dbresults(p) != NO_MORE_RESULTS) {
+    }
+}
+
+TEST_F(TdsliteSybaseRules, ChainedModeRollbackUndoesAnInsert) {
+    exec(p, "create table chained_rows (k int)");
+    exec(p, "set chained on");
+    exec(p, "insert chained_rows values (1)");
+    EXPECT_EQ(scalar(p, "select @@trancount"), "1");
+    ClearMessages();
+    exec(p, "rollback tran");
+    EXPECT_TRUE(Errors().empty()) << LastMessage();
+    EXPECT_EQ(scalar(p, "select count(*) from chained_rows"), "0");
+    exec(p, "commit tran set chained off");
+    EXPECT_EQ(scalar(p, "select @@trancount, @@tranchained"), "0");
+}
+
+TEST_F(TdsliteSybaseRules, UseOfTheCurrentDatabaseAnswersChangedContext) {
+    for (const char* sql : {"use master", "use master use master"}) {
+        SCOPED_TRACE(sql);
+        ClearMessages();
+        exec(p, sql);
+        const auto m = Messages();
+        ASSERT_FALSE(m.empty());
+        EXPECT_EQ(m.back().number, 5701);
+    }
+}
+
+TEST_F(TdsliteSybaseRules, NotNullCharComesBackAtItsFullLength) {
+    exec(p, "create table fixed_width (c char(6) not null, v char(6) null) insert fixed_width values ('ab', 'ab')");
+    ASSERT_TRUE(Send(p, "select c, v from fixed_width"));
+    ASSERT_EQ(dbresults(p), SUCCEED);
+    ASSERT_EQ(dbnextrow(p), REG_ROW);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(dbdata(p, 1)), static_cast<std::size_t>(dbdatlen(p, 1))), "ab    ");
+    EXPECT_EQ(dbdatlen(p, 2), 2);
     while (dbnextrow(p) != NO_MORE_ROWS) {
     }
     while (dbresults(p) != NO_MORE_RESULTS) {
