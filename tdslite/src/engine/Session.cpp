@@ -140,6 +140,11 @@ void SessionImpl::run(const std::string& sql, const std::vector<SqlValue>& binds
 
 void SessionImpl::throwSqliteError(int rc, const std::string& text)
 {
+    if ((rc & 0xFF) == SQLITE_INTERRUPT) {
+        // The client cancelled. SQLite may have rolled the transaction back.
+        if (trancount_ > 0 && sqlite3_get_autocommit(db_.get())) rollbackAll();
+        throw StatementCancelled{};
+    }
     if (auto m = decodeEngineError(text)) throw SqlError(*m, msgInfo(static_cast<Msg>(m->number)).abortsBatch);
     const int primary = rc & 0xFF;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
@@ -177,11 +182,23 @@ void SessionImpl::throwSqliteError(int rc, const std::string& text)
 
 void SessionImpl::executeBatch(std::string_view sql, ResultSink& sink)
 {
+    executeBatchWithParams(sql, {}, sink);
+}
+
+void SessionImpl::executeBatchWithParams(std::string_view sql, std::span<const RpcParam> params, ResultSink& sink)
+{
     Output out(sink);
+    const CancelWatch watch(db_.get(), out);
     bulkCopy_.reset();  // a bulk copy's rows did not come
     std::string bad;
     auto toks = tokenize(sql, &bad);
     frames_.emplace_back();
+    for (const RpcParam& p : params) {
+        if (p.name.size() < 2 || p.name[0] != '@') continue;  // unnamed: nothing can refer to it
+        TypeInfo type = typeOfWireColumn(p.format);
+        type.nullable = true;
+        frames_.back()[p.name] = Variable{type, fromWire(p.value, p.format)};
+    }
     if (!toks) {
         Message m = makeMessage(Msg::Syntax, {bad});
         lastError_ = m.number;

@@ -82,8 +82,10 @@ LoginParseResult ParseLogin(std::span<const std::uint8_t> payload) {
             const std::uint8_t size = body.u8();
             auto mask = body.take(size);
             if (body.failed()) break;
-            auto& dest = type == kCapabilityRequest ? r.capabilities.request : r.capabilities.response;
             if (type != kCapabilityRequest && type != kCapabilityResponse) continue;
+            const bool isRequest = type == kCapabilityRequest;
+            auto& dest = isRequest ? r.capabilities.request : r.capabilities.response;
+            (isRequest ? r.capabilities.requestLength : r.capabilities.responseLength) = size;
             // Right-align: bit n counts from the mask's last byte.
             const std::size_t n = std::min(mask.size(), dest.size());
             std::copy(mask.end() - static_cast<std::ptrdiff_t>(n), mask.end(), dest.end() - static_cast<std::ptrdiff_t>(n));

@@ -79,6 +79,25 @@ TEST(Login, Variants) {
     }
 }
 
+TEST(Login, RecordsTheCapabilityMaskLengths) {
+    // jTDS: an 11-byte request mask (language, wide tables) and a 10-byte
+    // response mask.
+    samples::LoginFields f;
+    f.capabilities = false;
+    Bytes payload = samples::LoginPayload(f);
+    const Bytes caps = {0xe2, 0x19, 0x00, 0x01, 0x0b, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00,
+                        0x00, 0x02, 0x02, 0x0a, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80};
+    payload.insert(payload.end(), caps.begin(), caps.end());
+    const auto r = ParseLogin(payload);
+    ASSERT_TRUE(r.login) << r.error;
+    EXPECT_EQ(r.login->capabilities.requestLength, 11);
+    EXPECT_EQ(r.login->capabilities.responseLength, 10);
+    EXPECT_TRUE(r.login->capabilities.has(RequestCapability::Language));
+    EXPECT_TRUE(r.login->capabilities.has(RequestCapability::WideTable));
+    EXPECT_FALSE(r.login->capabilities.has(RequestCapability::Rpc));
+    EXPECT_EQ(r.login->capabilities.response[13], 0x80);
+}
+
 TEST(Login, LongPasswordComesFromTheRemotePasswordField) {
     samples::LoginFields f;
     f.password = std::string(45, 'k');
@@ -135,6 +154,25 @@ TEST(Requests, RpcWithParameters) {
     EXPECT_FALSE(rpc.params[1].output);
     EXPECT_EQ(rpc.params[1].format.type, SybType::VarChar);
     EXPECT_EQ(rpc.params[1].value.bytes, "xyz");
+}
+
+TEST(Requests, LanguageWithParameters) {
+    // LANGUAGE with status 1, then the PARAMFMT and PARAMS an RPC would carry.
+    const std::string sql = "select @n, @s";
+    const Bytes rpc = samples::RpcPayload("p", 9, "abc");
+    Bytes lang = {0x21, static_cast<std::uint8_t>(sql.size() + 1), 0, 0, 0, kLanguageHasParams};
+    lang.insert(lang.end(), sql.begin(), sql.end());
+    lang.insert(lang.end(), rpc.begin() + 1 + 2 + 2 + 2, rpc.end());  // past DBRPC "p" and its options
+    const auto r = ParseRequest(lang, ByteOrder::Little);
+    ASSERT_TRUE(r.request) << r.error;
+    const auto& request = std::get<LanguageRequest>(*r.request);
+    EXPECT_EQ(request.sql, sql);
+    ASSERT_EQ(request.params.size(), 2u);
+    EXPECT_EQ(request.params[0].name, "@n");
+    EXPECT_EQ(request.params[0].value.integer, 9);
+    EXPECT_EQ(request.params[1].value.bytes, "abc");
+    const Bytes cut(lang.begin(), lang.end() - 2);
+    EXPECT_FALSE(ParseRequest(cut, ByteOrder::Little).request) << "truncated parameter values";
 }
 
 TEST(Requests, LogoutAndUnknownTokens) {
