@@ -11,6 +11,8 @@ packages=(
   openbox wmctrl
   libsecret-1-dev libsecret-tools gnome-keyring dbus-daemon
   clang libclang-rt-14-dev
+  # tests/clients/run.sh: other code bases' clients against tdslite
+  default-jdk-headless libjtds-java tdsodbc unixodbc unixodbc-dev libdbd-sybase-perl curl
 )
 missing=()
 for p in "${packages[@]}"; do

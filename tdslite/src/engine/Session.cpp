@@ -193,11 +193,21 @@ void SessionImpl::executeBatchWithParams(std::string_view sql, std::span<const R
     std::string bad;
     auto toks = tokenize(sql, &bad);
     frames_.emplace_back();
-    for (const RpcParam& p : params) {
-        if (p.name.size() < 2 || p.name[0] != '@') continue;  // unnamed: nothing can refer to it
+    // Unnamed parameters (jTDS sends them so) fill the batch's variables in
+    // the order they first appear.
+    std::vector<std::string> appearing;
+    if (toks) {
+        for (const Token& t : *toks)
+            if (t.kind == TokKind::Variable && std::find(appearing.begin(), appearing.end(), t.text) == appearing.end())
+                appearing.push_back(t.text);
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const RpcParam& p = params[i];
+        const std::string name = p.name.size() > 1 && p.name[0] == '@' ? p.name : i < appearing.size() ? appearing[i] : "";
+        if (name.empty()) continue;
         TypeInfo type = typeOfWireColumn(p.format);
         type.nullable = true;
-        frames_.back()[p.name] = Variable{type, fromWire(p.value, p.format)};
+        frames_.back()[name] = Variable{type, fromWire(p.value, p.format)};
     }
     if (!toks) {
         Message m = makeMessage(Msg::Syntax, {bad});

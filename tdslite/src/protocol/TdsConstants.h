@@ -117,6 +117,9 @@ inline constexpr std::uint8_t kWireBitN = 104;        // nullable bit (FreeTDS r
 inline constexpr std::uint8_t kWireLongBinary = 0xE1; // SYBLONGBINARY (4-byte length)
 inline constexpr std::uint8_t kWireLongChar = 0xAF;   // SYBLONGCHAR (4-byte length)
 inline constexpr std::uint8_t kWireInt8 = 191;        // SYB5INT8
+inline constexpr std::uint8_t kWireBlob = 36;         // BLOB: text or image parameters in chunks
+inline constexpr std::uint8_t kBlobTypeText = 3;      // a BLOB's type byte: characters (else binary)
+inline constexpr std::uint32_t kBlobChunkMore = 0x80000000u;  // a chunk length's flag: more follow
 
 // ---- the login record (TDS 5.0, 568 bytes before the CAPABILITY token) -----
 

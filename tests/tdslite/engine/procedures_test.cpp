@@ -120,6 +120,15 @@ TEST_F(ProcedureTest, LanguageParametersAreVariablesOfTheBatch)
     RecordingSink after;
     session_->executeBatch("select @P0", after);
     EXPECT_FALSE(after.errors().empty()) << "parameters belong to their batch only";
+
+    // Unnamed parameters fill the variables in the order they first appear.
+    std::vector<RpcParam> unnamed = {id, charParam("", "y")};
+    unnamed[0].name.clear();
+    RecordingSink positional;
+    session_->executeBatchWithParams("select @a, @b from acct where id = @a", unnamed, positional);
+    EXPECT_TRUE(positional.errors().empty()) << positional.messageText();
+    ASSERT_EQ(positional.results.size(), 1u);
+    EXPECT_EQ(showRows(positional.results.front()), "2|y;");
 }
 
 TEST_F(EngineTest, ProcedureBodiesRunLoopsAndVariables)

@@ -175,6 +175,56 @@ TEST(Requests, LanguageWithParameters) {
     EXPECT_FALSE(ParseRequest(cut, ByteOrder::Little).request) << "truncated parameter values";
 }
 
+TEST(Requests, BlobParametersArriveInChunks) {
+    // As jTDS sends long text and image: BLOB parameters (text, image, and a
+    // NULL text) after a LANGUAGE with status 1.
+    Bytes b;
+    ByteWriter w(b, ByteOrder::Little);
+    const std::string sql = "insert t values (@P0, @P1, @P2)";
+    w.u8(0x21);
+    w.u32(static_cast<std::uint32_t>(sql.size() + 1));
+    w.u8(kLanguageHasParams);
+    w.bytes(sql);
+    w.u8(0xec);
+    const auto len = w.reserve16();
+    w.u16(3);
+    for (std::uint8_t blobType : {3, 4, 3}) {
+        w.u8(0);  // name
+        w.u8(0);  // status
+        w.i32(0);
+        w.u8(kWireBlob);
+        w.u8(blobType);
+        w.u16(0);  // class id
+        w.u8(0);   // locale
+    }
+    w.patch16(len, static_cast<std::uint16_t>(w.size() - len - 2));
+    w.u8(0xd7);
+    auto chunk = [&](const std::string& data) {
+        w.u32(static_cast<std::uint32_t>(data.size()) | kBlobChunkMore);
+        w.bytes(data);
+    };
+    w.zeros(3);
+    chunk(std::string(8192, 'a'));
+    chunk("bc");
+    w.u32(0);
+    w.zeros(3);
+    chunk(std::string("\x00\x01\x02", 3));
+    w.u32(0);
+    w.zeros(3);
+    w.u32(0);
+    const auto r = ParseRequest(b, ByteOrder::Little);
+    ASSERT_TRUE(r.request) << r.error;
+    const auto& params = std::get<LanguageRequest>(*r.request).params;
+    ASSERT_EQ(params.size(), 3u);
+    EXPECT_EQ(params[0].format.type, SybType::Text);
+    EXPECT_EQ(params[0].value.bytes, std::string(8192, 'a') + "bc");
+    EXPECT_EQ(params[1].format.type, SybType::Image);
+    EXPECT_EQ(params[1].value.bytes, std::string("\x00\x01\x02", 3));
+    EXPECT_TRUE(params[2].value.isNull());
+    const Bytes cut(b.begin(), b.end() - 6);
+    EXPECT_FALSE(ParseRequest(cut, ByteOrder::Little).request) << "a value cut inside its chunks";
+}
+
 TEST(Requests, LogoutAndUnknownTokens) {
     const Bytes logout = {0x71, 0x00};
     const auto r = ParseRequest(logout, ByteOrder::Little);
