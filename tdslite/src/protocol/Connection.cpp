@@ -117,6 +117,10 @@ bool Connection::login() {
     LoginRequest& request = *parsed.login;
     dialect_ = DialectFor(request);
     out_ = std::make_unique<OutputStream>(channel_, dialect_.byteOrder, dialect_.packetSize);
+    if (request.protocolVersion[0] != kTdsVersion50[0]) {
+        std::fill(request.password.begin(), request.password.end(), '\0');
+        return refuseLogin("This server speaks TDS 5.0 only: set the client's TDS version to 5.0.");
+    }
 
     bool accepted = false;
     try {
@@ -128,22 +132,7 @@ bool Connection::login() {
         session_.reset();
     }
 
-    std::string serverName;
-    try {
-        serverName = server_.serverName();
-    } catch (...) {
-    }
-    if (!session_) {
-        Message m;
-        m.number = kMsgLoginFailed;
-        m.severity = kSeverityLoginFailed;
-        m.text = "Login failed.";
-        out_->put([&](ByteWriter& w) { EncodeEed(w, m, serverName); });
-        out_->put([&](ByteWriter& w) { EncodeLoginAck(w, LoginAckStatus::Failed); });
-        out_->put([&](ByteWriter& w) { EncodeDone(w, Token::Done, kDoneError, 0, 0); });
-        out_->finish();
-        return false;
-    }
+    if (!session_) return refuseLogin("Login failed.");
 
     // A client that lets the server choose gets the preferred packet size.
     std::size_t packetSize = dialect_.packetSize;
@@ -167,6 +156,23 @@ bool Connection::login() {
     dialect_.packetSize = packetSize;
     out_->setPacketSize(packetSize);
     return true;
+}
+
+bool Connection::refuseLogin(const std::string& text) {
+    std::string serverName;
+    try {
+        serverName = server_.serverName();
+    } catch (...) {
+    }
+    Message m;
+    m.number = kMsgLoginFailed;
+    m.severity = kSeverityLoginFailed;
+    m.text = text;
+    out_->put([&](ByteWriter& w) { EncodeEed(w, m, serverName); });
+    out_->put([&](ByteWriter& w) { EncodeLoginAck(w, LoginAckStatus::Failed); });
+    out_->put([&](ByteWriter& w) { EncodeDone(w, Token::Done, kDoneError, 0, 0); });
+    out_->finish();
+    return false;
 }
 
 Connection::Flow Connection::serve(const WireMessage& message) {

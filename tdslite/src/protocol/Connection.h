@@ -54,6 +54,8 @@ private:
     enum class Read { Message, Oversized, Closed };
 
     bool login();
+    // Answers a login with the message `text` and a failed LOGINACK; false.
+    bool refuseLogin(const std::string& text);
     Flow serve(const WireMessage& message);
     Flow runRequest(const WireMessage& message);
     Flow runBulk(const WireMessage& message);

@@ -98,6 +98,20 @@ TEST(Login, RecordsTheCapabilityMaskLengths) {
     EXPECT_EQ(r.login->capabilities.response[13], 0x80);
 }
 
+TEST(Login, AnOlderRecordParsesWithoutCapabilities) {
+    // TDS 4.2: what follows the record is no CAPABILITY token.
+    samples::LoginFields f;
+    f.capabilities = false;
+    Bytes payload = samples::LoginPayload(f);
+    payload[login::kProtocolVersion] = 4;
+    payload[login::kProtocolVersion + 1] = 2;
+    payload.insert(payload.end(), {0, 0, 0, 3, 0, 0, 0, 0});
+    const auto r = ParseLogin(payload);
+    ASSERT_TRUE(r.login) << r.error;
+    EXPECT_EQ(r.login->protocolVersion[0], 4);
+    EXPECT_FALSE(r.login->hasCapabilities);
+}
+
 TEST(Login, LongPasswordComesFromTheRemotePasswordField) {
     samples::LoginFields f;
     f.password = std::string(45, 'k');

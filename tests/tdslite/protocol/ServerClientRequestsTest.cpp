@@ -2,8 +2,8 @@
 // DB-Library never sends but other clients do: the older language packet
 // (jTDS, FreeTDS ODBC), a language command with parameters (jTDS),
 // OPTIONCMD (Client-Library, DBD::Sybase), DYNAMIC prepared statements,
-// capability masks of other lengths (jTDS), and a cancel or a server stop
-// while SQLite is busy computing.
+// capability masks of other lengths (jTDS), an older TDS login, and a cancel
+// or a server stop while SQLite is busy computing.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -229,6 +229,22 @@ TEST_F(TdsliteServer, CapabilitiesAreAnsweredInTheLengthsTheClientSent) {
     EXPECT_TRUE(Contains(ack, Bytes{0xe2, 0x19, 0x00, 0x01, 0x0b})) << "request mask of 11 bytes";
     EXPECT_TRUE(Contains(ack, Bytes{0x02, 0x0a, 0x00})) << "response mask of 10 bytes";
     EXPECT_EQ(FinalDoneStatus(ack), 0);
+}
+
+TEST_F(TdsliteServer, AnOlderTdsLoginIsRefusedWithAMessage) {
+    // A TDS 4.2 record: protocol version 4.2 and no CAPABILITY after it.
+    samples::LoginFields f;
+    f.password = kPassword;
+    f.capabilities = false;
+    Bytes login = samples::LoginPayload(f);
+    login[protocol::login::kProtocolVersion] = 4;
+    login[protocol::login::kProtocolVersion + 1] = 2;
+    login.insert(login.end(), {0, 0, 0, 3, 0, 0, 0, 0, 0, 0, 0, 0});
+    RawClient client(server_->address());
+    const Bytes reply = client.login(login);
+    ASSERT_FALSE(reply.empty()) << "the connection was dropped without an answer";
+    EXPECT_TRUE(Contains(reply, std::string("TDS 5.0")));
+    EXPECT_TRUE(Contains(reply, Bytes{0xad, 0x14, 0x00, 0x06})) << "LOGINACK: failed";
 }
 
 // A select SQLite computes for a very long time without producing a row.
