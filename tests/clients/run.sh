@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# run.sh [jdbc|ctlib|odbc|dbd]...   (default: all four)
+# run.sh [jdbc|ctlib|odbc|dbd|dblib]...   (default: all five)
 #
 # Runs other code bases' client tests against tdslite, each test against a
 # fresh server (tools/with-tdslite), and prints "PASS|FAIL suite/test" per
@@ -9,9 +9,10 @@
 #   ctlib  FreeTDS 1.3.17's Client-Library unit tests, linked to Debian libct4
 #   odbc   FreeTDS 1.3.17's ODBC unit tests, on Debian tdsodbc and unixODBC
 #   dbd    DBD::Sybase's t/*.t, on Debian libdbd-sybase-perl
+#   dblib  FreeTDS 1.3.17's DB-Library unit tests, linked to Debian libsybdb5
 # Third-party sources are fetched into a temporary folder (never into the
 # project): FREETDS_SRC and DBD_SYBASE_SRC may name unpacked source trees
-# instead. tdslite comes from $KIVO_BUILD/bin, else build/bin.
+# instead (FREETDS_BUILD: a folder to configure FreeTDS in, kept). tdslite comes from $KIVO_BUILD/bin, else build/bin.
 # KEEP=1 keeps the work folder (its path is printed).
 set -uo pipefail
 
@@ -28,7 +29,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kivo-clients.XXXXXX")
 if [ "${KEEP:-0}" = 1 ]; then echo "work folder: $work"; else trap 'rm -rf "$work"' EXIT; fi
 
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(jdbc ctlib odbc dbd)
+[ ${#suites[@]} -gt 0 ] || suites=(jdbc ctlib odbc dbd dblib)
 
 # Runs one test command against a fresh tdslite; prints PASS/FAIL and keeps
 # its output in $work/logs/SUITE/NAME.log.
@@ -76,7 +77,7 @@ printf '[%s]\nDriver=%s\nServername=%s\nDatabase=master\nTDS_Version=5.0\n' \
   "$KIVO_SERVER" "$driver" "$KIVO_SERVER" > "$ODBCSYSINI/odbc.ini"
 export ODBCINI=$ODBCSYSINI/odbc.ini
 trap 'rm -f "$pwd"; rm -rf "$ODBCSYSINI"' EXIT
-cd "$(dirname "$1")" && "$@"
+cd "${TESTS_SRC_DIR:-$(dirname "$1")}" && "$@"
 WRAP
   chmod +x "$work/with-pwd"
 }
@@ -102,7 +103,7 @@ freetds_source() {
 # Configures FreeTDS (for config.h) and builds the two helper libraries the
 # unit tests link besides the client library itself.
 freetds_configure() {
-  local src=$1 out=$work/freetds-build
+  local src=$1 out=${FREETDS_BUILD:-$work/freetds-build}
   if [ ! -f "$out/include/config.h" ]; then
     cmake -S "$src" -B "$out" -DCMAKE_BUILD_TYPE=Release > "$work/freetds-configure.log" 2>&1 || return 1
     cmake --build "$out" -j2 --target replacements tdsutils > "$work/freetds-helpers.log" 2>&1 || return 1
@@ -133,12 +134,14 @@ run_freetds_suite() {  # SUITE SUBDIR LIBS...
   build=$(freetds_configure "$src") || { echo "FAIL $suite (FreeTDS does not configure)"; return; }
   pwd_file_wrapper
   build_unit_tests "$src/src/$sub/unittests" "$work/$suite" "$src" "$build" "$@"
+  export TESTS_SRC_DIR=$src/src/$sub/unittests  # their data files
   for exe in "$work/$suite"/*; do
     [ -x "$exe" ] && [ -f "$exe" ] || continue
     run_one "$suite" "$(basename "$exe")" "$work/with-pwd" "$exe"
   done
   [ -f "$work/$suite/not-built" ] && echo "not built (needs FreeTDS's internal libraries): $(tr '\n' ' ' < "$work/$suite/not-built")"
   report "$suite"
+  unset TESTS_SRC_DIR
 }
 
 run_dbd() {
@@ -168,6 +171,7 @@ for s in "${suites[@]}"; do
     ctlib) run_freetds_suite ctlib ctlib -lct ;;
     odbc) run_freetds_suite odbc odbc "$(ls /usr/lib/*/odbc/libtdsodbc.so | head -n 1)" -lodbcinst ;;
     dbd) run_dbd ;;
+    dblib) run_freetds_suite dblib dblib -lsybdb ;;
     *) echo "run.sh: unknown suite $s" >&2; exit 2 ;;
   esac
 done
