@@ -169,7 +169,7 @@ for s in "${suites[@]}"; do
   case "$s" in
     jdbc) run_jdbc ;;
     ctlib) run_freetds_suite ctlib ctlib -lct ;;
-    odbc) run_freetds_suite odbc odbc "$(ls /usr/lib/*/odbc/libtdsodbc.so | head -n 1)" -lodbcinst ;;
+    odbc) run_freetds_suite odbc odbc -lodbc -lodbcinst ;;  # the driver (tdsodbc) through the driver manager
     dbd) run_dbd ;;
     dblib) run_freetds_suite dblib dblib -lsybdb ;;
     *) echo "run.sh: unknown suite $s" >&2; exit 2 ;;
