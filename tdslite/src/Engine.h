@@ -160,6 +160,18 @@ public:
     // Runs every statement of a language batch. Never throws for SQL errors:
     // they become messages and DONE tokens with the error bit.
     virtual void executeBatch(std::string_view sql, ResultSink& sink) = 0;
+    // Runs a language batch that came with parameters: each named parameter is
+    // a variable the batch can read (jTDS sends "... where a = @P0" this way).
+    // An engine without them refuses such a batch rather than run it without.
+    virtual void executeBatchWithParams(std::string_view sql, std::span<const RpcParam> params, ResultSink& sink) {
+        if (params.empty()) return executeBatch(sql, sink);
+        Message m;
+        m.number = 4016;
+        m.severity = 16;
+        m.text = "This server does not accept parameters with a language command.";
+        sink.message(m);
+        sink.done(DoneKind::Done, kDoneError, 0, 0);
+    }
     // Runs a remote procedure call (built-in or created procedure).
     virtual void executeRpc(std::string_view procedure, std::vector<RpcParam>& params,
                             ResultSink& sink) = 0;

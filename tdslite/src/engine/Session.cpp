@@ -141,6 +141,11 @@ void SessionImpl::run(const std::string& sql, const std::vector<SqlValue>& binds
 
 void SessionImpl::throwSqliteError(int rc, const std::string& text)
 {
+    if ((rc & 0xFF) == SQLITE_INTERRUPT) {
+        // The client cancelled. SQLite may have rolled the transaction back.
+        if (trancount_ > 0 && sqlite3_get_autocommit(db_.get())) rollbackAll();
+        throw StatementCancelled{};
+    }
     if (auto m = decodeEngineError(text)) throw SqlError(*m, msgInfo(static_cast<Msg>(m->number)).abortsBatch);
     const int primary = rc & 0xFF;
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
@@ -178,11 +183,33 @@ void SessionImpl::throwSqliteError(int rc, const std::string& text)
 
 void SessionImpl::executeBatch(std::string_view sql, ResultSink& sink)
 {
+    executeBatchWithParams(sql, {}, sink);
+}
+
+void SessionImpl::executeBatchWithParams(std::string_view sql, std::span<const RpcParam> params, ResultSink& sink)
+{
     Output out(sink);
+    const CancelWatch watch(db_.get(), out);
     bulkCopy_.reset();  // a bulk copy's rows did not come
     std::string bad;
     auto toks = tokenize(sql, &bad);
     frames_.emplace_back();
+    // Unnamed parameters (jTDS sends them so) fill the batch's variables in
+    // the order they first appear.
+    std::vector<std::string> appearing;
+    if (toks) {
+        for (const Token& t : *toks)
+            if (t.kind == TokKind::Variable && std::find(appearing.begin(), appearing.end(), t.text) == appearing.end())
+                appearing.push_back(t.text);
+    }
+    for (std::size_t i = 0; i < params.size(); ++i) {
+        const RpcParam& p = params[i];
+        const std::string name = p.name.size() > 1 && p.name[0] == '@' ? p.name : i < appearing.size() ? appearing[i] : "";
+        if (name.empty()) continue;
+        TypeInfo type = typeOfWireColumn(p.format);
+        type.nullable = true;
+        frames_.back()[name] = Variable{type, fromWire(p.value, p.format)};
+    }
     if (!toks) {
         Message m = makeMessage(Msg::Syntax, {bad});
         lastError_ = m.number;

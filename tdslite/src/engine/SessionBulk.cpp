@@ -59,6 +59,7 @@ void SessionImpl::receiveBulkRows(std::vector<std::vector<Value>>& rows, const s
     const BulkCopy copy = std::move(*bulkCopy_);
     bulkCopy_.reset();
     Output out(sink);
+    const CancelWatch watch(db_.get(), out);
     // Every row runs the same insert, its values passed in variables.
     std::string names, values;
     frames_.emplace_back();

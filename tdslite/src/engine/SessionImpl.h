@@ -15,6 +15,7 @@
 #include "Engine.h"
 #include "engine/Batch.h"
 #include "engine/Messages.h"
+#include "engine/CancelWatch.h"
 #include "engine/Output.h"
 #include "engine/ServerImpl.h"
 #include "engine/Sqlite.h"
@@ -76,6 +77,7 @@ public:
     const std::string& database() const override { return dbName_; }
     std::int32_t spid() const override { return spid_; }
     void executeBatch(std::string_view sql, ResultSink& sink) override;
+    void executeBatchWithParams(std::string_view sql, std::span<const RpcParam> params, ResultSink& sink) override;
     void executeRpc(std::string_view procedure, std::vector<RpcParam>& params, ResultSink& sink) override;
     bool expectsBulkData() const override { return pendingBulk_.has_value(); }
     void receiveBulkData(std::string_view data, ResultSink& sink) override;

@@ -305,6 +305,7 @@ std::int32_t SessionImpl::callProcedure(ExecContext& ctx, const std::string& nam
 void SessionImpl::executeRpc(std::string_view procedure, std::vector<RpcParam>& params, ResultSink& sink)
 {
     Output out(sink);
+    const CancelWatch watch(db_.get(), out);
     const std::vector<Token> none(1);
     ExecContext ctx{out, {}, none};
     std::vector<ProcArg> args;
@@ -319,6 +320,8 @@ void SessionImpl::executeRpc(std::string_view procedure, std::vector<RpcParam>& 
     frames_.emplace_back();
     try {
         callProcedure(ctx, std::string(procedure), args, true, nullptr);
+    } catch (const StatementCancelled&) {
+        out.abandon();
     } catch (const SqlError& e) {
         reportError(ctx, e.message, 1);
         out.done(DoneKind::DoneProc, static_cast<std::uint16_t>(kDoneError | transactionBit()), 0);

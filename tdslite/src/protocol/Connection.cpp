@@ -2,11 +2,13 @@
 #include "protocol/Connection.h"
 
 #include <algorithm>
+#include <cctype>
 #include <exception>
 #include <functional>
 #include <variant>
 
 #include "protocol/BulkRows.h"
+#include "protocol/DescribeSink.h"
 #include "protocol/Login.h"
 #include "protocol/Requests.h"
 #include "protocol/TokenSink.h"
@@ -115,6 +117,10 @@ bool Connection::login() {
     LoginRequest& request = *parsed.login;
     dialect_ = DialectFor(request);
     out_ = std::make_unique<OutputStream>(channel_, dialect_.byteOrder, dialect_.packetSize);
+    if (request.protocolVersion[0] != kTdsVersion50[0]) {
+        std::fill(request.password.begin(), request.password.end(), '\0');
+        return refuseLogin("This server speaks TDS 5.0 only: set the client's TDS version to 5.0.");
+    }
 
     bool accepted = false;
     try {
@@ -126,22 +132,7 @@ bool Connection::login() {
         session_.reset();
     }
 
-    std::string serverName;
-    try {
-        serverName = server_.serverName();
-    } catch (...) {
-    }
-    if (!session_) {
-        Message m;
-        m.number = kMsgLoginFailed;
-        m.severity = kSeverityLoginFailed;
-        m.text = "Login failed.";
-        out_->put([&](ByteWriter& w) { EncodeEed(w, m, serverName); });
-        out_->put([&](ByteWriter& w) { EncodeLoginAck(w, LoginAckStatus::Failed); });
-        out_->put([&](ByteWriter& w) { EncodeDone(w, Token::Done, kDoneError, 0, 0); });
-        out_->finish();
-        return false;
-    }
+    if (!session_) return refuseLogin("Login failed.");
 
     // A client that lets the server choose gets the preferred packet size.
     std::size_t packetSize = dialect_.packetSize;
@@ -167,10 +158,32 @@ bool Connection::login() {
     return true;
 }
 
+bool Connection::refuseLogin(const std::string& text) {
+    std::string serverName;
+    try {
+        serverName = server_.serverName();
+    } catch (...) {
+    }
+    Message m;
+    m.number = kMsgLoginFailed;
+    m.severity = kSeverityLoginFailed;
+    m.text = text;
+    out_->put([&](ByteWriter& w) { EncodeEed(w, m, serverName); });
+    out_->put([&](ByteWriter& w) { EncodeLoginAck(w, LoginAckStatus::Failed); });
+    out_->put([&](ByteWriter& w) { EncodeDone(w, Token::Done, kDoneError, 0, 0); });
+    out_->finish();
+    return false;
+}
+
 Connection::Flow Connection::serve(const WireMessage& message) {
     switch (message.type) {
     case type(PacketType::Normal):
         return runRequest(message);
+    case type(PacketType::Query): {
+        // The older language packet: the whole payload is the batch's text.
+        const std::string sql(message.payload.begin(), message.payload.end());
+        return reply([&](TokenSink& sink) { session_->executeBatch(sql, sink); });
+    }
     case type(PacketType::Bulk):
         return runBulk(message);
     case type(PacketType::Attention):
@@ -198,12 +211,92 @@ Connection::Flow Connection::runRequest(const WireMessage& message) {
     }
     Request& request = *parsed.request;
     if (auto* lang = std::get_if<LanguageRequest>(&request))
-        return reply([&](TokenSink& sink) { session_->executeBatch(lang->sql, sink); });
+        return reply([&](TokenSink& sink) { session_->executeBatchWithParams(lang->sql, lang->params, sink); });
     if (auto* rpc = std::get_if<RpcRequest>(&request))
         return reply([&](TokenSink& sink) { session_->executeRpc(rpc->procedure, rpc->params, sink); });
+    if (auto* option = std::get_if<OptionRequest>(&request)) return runOption(*option);
+    if (auto* dynamic = std::get_if<DynamicRequest>(&request)) return runDynamic(*dynamic);
     // LOGOUT: a final DONE, then the connection ends.
     reply([](TokenSink&) {});
     return Flow::Close;
+}
+
+Connection::Flow Connection::runOption(const OptionRequest& request) {
+    const ClientOptions::Outcome outcome = clientOptions_.apply(request, dialect_.byteOrder);
+    return reply([&](TokenSink& sink) {
+        if (!outcome.error.empty()) return replyError(sink, kMsgProtocolError, outcome.error);
+        if (outcome.info)
+            sink.token([&](ByteWriter& w) { EncodeOptionInfo(w, request.option, *outcome.info); });
+        if (outcome.statement) return session_->executeBatch(*outcome.statement, sink);
+        sink.done(DoneKind::Done, kDoneFinal, 0, 0);
+    });
+}
+
+Connection::Flow Connection::runDynamic(const DynamicRequest& request) {
+    switch (static_cast<DynamicType>(request.type)) {
+    case DynamicType::Prepare:
+        return prepareDynamic(request);
+    case DynamicType::Execute:
+        if (const PreparedStatement* statement = prepared_.find(request.id)) return executePrepared(*statement, request);
+        break;
+    case DynamicType::ExecuteImmediate:
+        return executePrepared(PrepareStatement(request.statement), request);
+    case DynamicType::Deallocate:
+        if (!prepared_.remove(request.id)) break;
+        return reply([&](TokenSink& sink) {
+            sink.token([&](ByteWriter& w) { EncodeDynamicAck(w, request.id); });
+            sink.done(DoneKind::Done, kDoneFinal, 0, 0);
+        });
+    default:
+        return reply([&](TokenSink& sink) {
+            replyError(sink, kMsgProtocolError, "Unsupported dynamic SQL request " + std::to_string(request.type) + ".");
+        });
+    }
+    return reply([&](TokenSink& sink) {
+        replyError(sink, kMsgUnknownDynamic, "The dynamic statement '" + request.id + "' was not prepared.");
+    });
+}
+
+Connection::Flow Connection::prepareDynamic(const DynamicRequest& request) {
+    PreparedStatement statement = PrepareStatement(request.statement);
+    return reply([&](TokenSink& sink) {
+        sink.token([&](ByteWriter& w) { EncodeDynamicAck(w, request.id); });
+        // The parameters' types are the client's to choose at execute.
+        Column parameter;
+        parameter.type = SybType::VarChar;
+        parameter.maxLength = 255;
+        parameter.nullable = true;
+        sink.parameterFormat(std::vector<Column>(statement.parameterCount, parameter));
+        if (!describePrepared(statement, sink)) return sink.done(DoneKind::Done, kDoneError, 0, 0);
+        prepared_.add(request.id, std::move(statement));
+        sink.done(DoneKind::Done, kDoneFinal, 0, 0);
+    });
+}
+
+bool Connection::describePrepared(const PreparedStatement& statement, TokenSink& sink) {
+    // Only a plain select can run with fmtonly and change nothing.
+    std::string words = statement.sql;
+    std::transform(words.begin(), words.end(), words.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::size_t first = words.find_first_not_of(" \t\r\n(");
+    if (words.compare(first == std::string::npos ? 0 : first, 6, "select") != 0 ||
+        words.find(" into ") != std::string::npos)
+        return true;
+    std::vector<RpcParam> nulls(statement.parameterCount);
+    for (RpcParam& p : nulls) {
+        p.format.type = SybType::VarChar;
+        p.format.maxLength = 255;
+        p.format.nullable = true;
+    }
+    DescribeSink describe(sink);
+    session_->executeBatch("set fmtonly on", describe);
+    session_->executeBatchWithParams(statement.sql, NameParameters(nulls), describe);
+    session_->executeBatch("set fmtonly off", describe);
+    return !describe.failed();
+}
+
+Connection::Flow Connection::executePrepared(const PreparedStatement& statement, const DynamicRequest& request) {
+    const std::vector<RpcParam> params = NameParameters(request.params);
+    return reply([&](TokenSink& sink) { session_->executeBatchWithParams(statement.sql, params, sink); });
 }
 
 Connection::Flow Connection::runBulk(const WireMessage& message) {

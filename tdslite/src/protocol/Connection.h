@@ -13,9 +13,12 @@
 #include <string>
 
 #include "Engine.h"
+#include "protocol/ClientOptions.h"
 #include "protocol/Dialect.h"
 #include "protocol/Dump.h"
 #include "protocol/PacketStream.h"
+#include "protocol/PreparedStatements.h"
+#include "protocol/Requests.h"
 #include "protocol/Transport.h"
 
 namespace tdslite::protocol {
@@ -51,9 +54,19 @@ private:
     enum class Read { Message, Oversized, Closed };
 
     bool login();
+    // Answers a login with the message `text` and a failed LOGINACK; false.
+    bool refuseLogin(const std::string& text);
     Flow serve(const WireMessage& message);
     Flow runRequest(const WireMessage& message);
     Flow runBulk(const WireMessage& message);
+    Flow runOption(const OptionRequest& request);
+    Flow runDynamic(const DynamicRequest& request);
+    Flow prepareDynamic(const DynamicRequest& request);
+    // Runs a prepared statement with the parameters of the request.
+    Flow executePrepared(const PreparedStatement& statement, const DynamicRequest& request);
+    // The row format a prepared select produces, found by a run with
+    // "set fmtonly on"; false when the statement fails to compile.
+    bool describePrepared(const PreparedStatement& statement, class TokenSink& sink);
     Flow replyOversized();
     Flow reply(const std::function<void(class TokenSink&)>& produce);
     void replyError(class TokenSink& sink, std::int32_t number, const std::string& text);
@@ -71,6 +84,8 @@ private:
     std::unique_ptr<PacketDump> dump_;
     PacketChannel channel_;
     Dialect dialect_;
+    ClientOptions clientOptions_;
+    PreparedStatements prepared_;
     std::unique_ptr<Session> session_;
     std::unique_ptr<OutputStream> out_;
     std::atomic<bool> stopping_{false};

@@ -64,9 +64,10 @@ LoginParseResult ParseLogin(std::span<const std::uint8_t> payload) {
     const auto [end, ec] = std::from_chars(packetText.data(), packetText.data() + packetText.size(), packetSize);
     r.requestedPacketSize = (ec == std::errc() && end == packetText.data() + packetText.size()) ? packetSize : 0;
 
-    // The CAPABILITY token follows the record.
+    // The CAPABILITY token follows a TDS 5.0 record (an older client's
+    // record ends otherwise; the connection refuses it with a message).
     ByteReader caps(payload.subspan(kRecordSize), r.byteOrder);
-    if (!caps.atEnd()) {
+    if (!caps.atEnd() && r.protocolVersion[0] == kTdsVersion50[0]) {
         if (caps.u8() != static_cast<std::uint8_t>(Token::Capability)) {
             result.error = "login record not followed by CAPABILITY";
             return result;
@@ -82,8 +83,10 @@ LoginParseResult ParseLogin(std::span<const std::uint8_t> payload) {
             const std::uint8_t size = body.u8();
             auto mask = body.take(size);
             if (body.failed()) break;
-            auto& dest = type == kCapabilityRequest ? r.capabilities.request : r.capabilities.response;
             if (type != kCapabilityRequest && type != kCapabilityResponse) continue;
+            const bool isRequest = type == kCapabilityRequest;
+            auto& dest = isRequest ? r.capabilities.request : r.capabilities.response;
+            (isRequest ? r.capabilities.requestLength : r.capabilities.responseLength) = size;
             // Right-align: bit n counts from the mask's last byte.
             const std::size_t n = std::min(mask.size(), dest.size());
             std::copy(mask.end() - static_cast<std::ptrdiff_t>(n), mask.end(), dest.end() - static_cast<std::ptrdiff_t>(n));

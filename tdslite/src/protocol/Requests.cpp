@@ -76,13 +76,11 @@ RequestParseResult ParseRequest(std::span<const std::uint8_t> payload, ByteOrder
             return result;
         }
         const std::uint8_t status = in.u8();
-        LanguageRequest lang{in.string(length - 1)};
+        LanguageRequest lang{in.string(length - 1), {}};
         if ((status & kLanguageHasParams) != 0 && !in.atEnd()) {
-            // Language parameters (not sent by DB-Library): parsed and dropped.
             const std::uint8_t fmt = in.u8();
-            std::vector<RpcParam> ignored;
             if ((fmt != tok(Token::ParamFmt) && fmt != tok(Token::ParamFmt2)) ||
-                !ParseParams(in, fmt == tok(Token::ParamFmt2), ignored, result.error)) {
+                !ParseParams(in, fmt == tok(Token::ParamFmt2), lang.params, result.error)) {
                 if (result.error.empty()) result.error = "LANGUAGE parameters malformed";
                 return result;
             }
@@ -113,6 +111,45 @@ RequestParseResult ParseRequest(std::span<const std::uint8_t> payload, ByteOrder
             if (!ParseParams(in, fmt == tok(Token::ParamFmt2), rpc.params, result.error)) return result;
         }
         result.request = std::move(rpc);
+        return result;
+    }
+    case tok(Token::Option): {
+        const std::uint16_t length = in.u16();
+        ByteReader body(in.take(length), order);
+        OptionRequest option;
+        option.command = body.u8();
+        option.option = body.u8();
+        const std::uint8_t argLength = body.u8();
+        const auto arg = body.take(argLength);
+        if (in.failed() || body.failed() || !body.atEnd()) {
+            result.error = "OPTIONCMD token malformed";
+            return result;
+        }
+        option.argument.assign(arg.begin(), arg.end());
+        result.request = std::move(option);
+        return result;
+    }
+    case tok(Token::Dynamic): {
+        const std::uint16_t length = in.u16();
+        ByteReader body(in.take(length), order);
+        DynamicRequest dynamic;
+        dynamic.type = body.u8();
+        const std::uint8_t status = body.u8();
+        dynamic.id = body.bstring();
+        if (!body.atEnd()) dynamic.statement = body.string(body.u16());
+        if (in.failed() || body.failed() || !body.atEnd()) {
+            result.error = "DYNAMIC token malformed";
+            return result;
+        }
+        if ((status & kDynamicHasParams) != 0) {
+            const std::uint8_t fmt = in.u8();
+            if (fmt != tok(Token::ParamFmt) && fmt != tok(Token::ParamFmt2)) {
+                result.error = "DYNAMIC not followed by PARAMFMT";
+                return result;
+            }
+            if (!ParseParams(in, fmt == tok(Token::ParamFmt2), dynamic.params, result.error)) return result;
+        }
+        result.request = std::move(dynamic);
         return result;
     }
     case tok(Token::Logout):

@@ -1,5 +1,5 @@
 // What a client asks in a TDS 5.0 normal message (LANGUAGE, DBRPC with its
-// PARAMFMT and PARAMS, LOGOUT) and in a bulk message (the data of
+// PARAMFMT and PARAMS, OPTIONCMD, DYNAMIC, LOGOUT) and in a bulk message (the data of
 // `writetext bulk`), parsed from a complete message payload. Parsers never
 // read past the payload; anything they do not understand is an error value.
 #pragma once
@@ -17,6 +17,7 @@ namespace tdslite::protocol {
 
 struct LanguageRequest {
     std::string sql;
+    std::vector<RpcParam> params;   // LANGUAGE status 1: PARAMFMT and PARAMS follow
 };
 
 struct RpcRequest {
@@ -26,7 +27,22 @@ struct RpcRequest {
 
 struct LogoutRequest {};
 
-using Request = std::variant<LanguageRequest, RpcRequest, LogoutRequest>;
+// OPTIONCMD: a command, the option it names and the option's argument.
+struct OptionRequest {
+    std::uint8_t command = 0;
+    std::uint8_t option = 0;
+    Bytes argument;
+};
+
+// DYNAMIC: prepare, execute, deallocate a statement named by `id`.
+struct DynamicRequest {
+    std::uint8_t type = 0;
+    std::string id;
+    std::string statement;           // prepare and execute immediate
+    std::vector<RpcParam> params;    // status 1: PARAMFMT and PARAMS follow
+};
+
+using Request = std::variant<LanguageRequest, RpcRequest, LogoutRequest, OptionRequest, DynamicRequest>;
 
 struct RequestParseResult {
     std::optional<Request> request;

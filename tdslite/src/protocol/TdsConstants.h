@@ -12,7 +12,7 @@ namespace tdslite::protocol {
 // ---- packets ---------------------------------------------------------------
 
 enum class PacketType : std::uint8_t {
-    Query = 0x01,        // TDS 4.2 language packet (not accepted)
+    Query = 0x01,        // language packet: the payload is the batch's text (jTDS, FreeTDS ODBC)
     Login = 0x02,        // TDS 4.2/5.0 login record
     Rpc = 0x03,          // TDS 7 RPC (not accepted)
     Reply = 0x04,        // everything the server sends
@@ -117,6 +117,9 @@ inline constexpr std::uint8_t kWireBitN = 104;        // nullable bit (FreeTDS r
 inline constexpr std::uint8_t kWireLongBinary = 0xE1; // SYBLONGBINARY (4-byte length)
 inline constexpr std::uint8_t kWireLongChar = 0xAF;   // SYBLONGCHAR (4-byte length)
 inline constexpr std::uint8_t kWireInt8 = 191;        // SYB5INT8
+inline constexpr std::uint8_t kWireBlob = 36;         // BLOB: text or image parameters in chunks
+inline constexpr std::uint8_t kBlobTypeText = 3;      // a BLOB's type byte: characters (else binary)
+inline constexpr std::uint32_t kBlobChunkMore = 0x80000000u;  // a chunk length's flag: more follow
 
 // ---- the login record (TDS 5.0, 568 bytes before the CAPABILITY token) -----
 
@@ -174,6 +177,7 @@ enum class RequestCapability : std::uint8_t {
     Language = 1,
     Rpc = 2,
     MultiStatement = 4,
+    Dynamic = 7,             // DYNAMIC: prepared statements
     Param = 9,
     DataInt1 = 10,
     DataInt2 = 11,
@@ -204,7 +208,9 @@ enum class RequestCapability : std::uint8_t {
     ServerPacketSize = 79,   // the server may choose the packet size (ENVCHANGE 4)
 };
 
-// The request capabilities tdslite grants; what the client asks is ANDed with these.
+// The request capabilities tdslite grants; what the client asks is ANDed with
+// these. The nullable bit (DataBitN) is not granted, as Sybase servers do not:
+// clients then send bits as BIT, which every client reads.
 inline constexpr RequestCapability kServerRequestCapabilities[] = {
     RequestCapability::Language,    RequestCapability::Rpc,         RequestCapability::MultiStatement,
     RequestCapability::Param,       RequestCapability::DataInt1,    RequestCapability::DataInt2,
@@ -214,9 +220,72 @@ inline constexpr RequestCapability kServerRequestCapabilities[] = {
     RequestCapability::DataDate4,   RequestCapability::DataFloat4,  RequestCapability::DataFloat8,
     RequestCapability::DataText,    RequestCapability::DataImage,   RequestCapability::DataIntN,
     RequestCapability::DataDateTimeN, RequestCapability::DataMoneyN, RequestCapability::ProtoText,
-    RequestCapability::ProtoBulk,   RequestCapability::DataFloatN,  RequestCapability::DataBitN,
+    RequestCapability::ProtoBulk,   RequestCapability::DataFloatN,
     RequestCapability::WideTable,   RequestCapability::ServerPacketSize, RequestCapability::DataLongChar,
-    RequestCapability::DataLongBinary,
+    RequestCapability::DataLongBinary, RequestCapability::Dynamic,
+};
+
+// ---- DYNAMIC ---------------------------------------------------------------
+
+// What a DYNAMIC token asks (client) or acknowledges (server).
+enum class DynamicType : std::uint8_t {
+    Prepare = 0x01,
+    Execute = 0x02,
+    Deallocate = 0x04,
+    ExecuteImmediate = 0x08,
+    Ack = 0x20,
+    DescribeInput = 0x40,
+    DescribeOutput = 0x80,
+};
+// DYNAMIC status: PARAMFMT and PARAMS follow the token.
+inline constexpr std::uint8_t kDynamicHasParams = 0x01;
+
+// ---- OPTIONCMD ----------------------------------------------------------------
+
+// What an OPTIONCMD asks: set an option, reset it, ask its value (LIST, which
+// the server answers with an OPTIONCMD of its own, INFO).
+enum class OptionCommand : std::uint8_t {
+    Set = 1,
+    Default = 2,
+    List = 3,
+    Info = 4,
+};
+
+// The options an OPTIONCMD names.
+enum class ClientOption : std::uint8_t {
+    DateFirst = 1,
+    TextSize = 2,
+    StatTime = 3,
+    StatIo = 4,
+    RowCount = 5,
+    Language = 6,
+    DateFormat = 7,
+    Isolation = 8,
+    AuthOn = 9,
+    Charset = 10,
+    ShowPlan = 13,
+    NoExec = 14,
+    ArithIgnoreOn = 15,
+    ArithAbortOn = 17,
+    ParseOnly = 18,
+    GetData = 20,
+    NoCount = 21,
+    ForcePlan = 23,
+    FormatOnly = 24,
+    ChainedTransactions = 25,
+    CursorCloseOnCommit = 26,
+    FipsFlag = 27,
+    ResTrees = 28,
+    IdentityOn = 29,
+    CursorRead = 30,
+    CursorWrite = 31,
+    IdentityOff = 32,
+    AuthOff = 33,
+    AnsiNull = 34,
+    QuotedIdentifier = 35,
+    ArithIgnoreOff = 36,
+    ArithAbortOff = 37,
+    TruncationAbort = 38,
 };
 
 // ---- message numbers the protocol layer itself reports ---------------------
@@ -225,6 +294,7 @@ inline constexpr std::int32_t kMsgLoginFailed = 4002;
 inline constexpr std::uint8_t kSeverityLoginFailed = 14;
 inline constexpr std::int32_t kMsgProtocolError = 4016;   // unsupported request
 inline constexpr std::int32_t kMsgInternalError = 5702;
+inline constexpr std::int32_t kMsgUnknownDynamic = 3805;  // execute or deallocate of an unknown statement
 inline constexpr std::uint8_t kSeverityUserError = 16;
 
 }  // namespace tdslite::protocol

@@ -56,6 +56,13 @@ void TokenSink::rowFormat(std::span<const Column> columns) {
     anyDone_ = false;
 }
 
+void TokenSink::token(const std::function<void(ByteWriter&)>& encode) {
+    if (cancelled_) return;
+    releaseDone(true);
+    out_.put(encode);
+    anyDone_ = false;
+}
+
 void TokenSink::row(std::span<const Value> values) {
     if (cancelled_) return;
     releaseDone(true);
@@ -118,6 +125,14 @@ void TokenSink::outputParams(std::span<const Column> columns, std::span<const Va
     const auto types = TypesOf(columns, dialect_);
     out_.put([&](ByteWriter& w) { EncodeParamFormat(w, dialect_.wideFormats, columns, types); });
     out_.put([&](ByteWriter& w) { EncodeParams(w, types, values); });
+    anyDone_ = false;
+}
+
+void TokenSink::parameterFormat(std::span<const Column> columns) {
+    if (cancelled_ || columns.empty()) return;
+    releaseDone(true);
+    const auto types = TypesOf(columns, dialect_);
+    out_.put([&](ByteWriter& w) { EncodeParamFormat(w, dialect_.wideFormats, columns, types); });
     anyDone_ = false;
 }
 

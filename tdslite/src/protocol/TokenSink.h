@@ -39,6 +39,13 @@ public:
     void databaseChanged(const std::string& newName, const std::string& oldName) override;
     bool cancelled() override;
 
+    // A token of the protocol layer's own (OPTIONCMD INFO, DYNAMIC
+    // acknowledgements), in order with the engine's.
+    void token(const std::function<void(ByteWriter&)>& encode);
+
+    // PARAMFMT alone: the parameters a prepared statement takes.
+    void parameterFormat(std::span<const Column> columns);
+
     // Ends the reply: the held DONE goes out as the final one (or a final
     // DONE is added), or DONE with the attention bit after a cancel.
     // Returns false when the client is gone.

@@ -53,6 +53,15 @@ void PutValues(ByteWriter& out, std::span<const WireType> types, std::span<const
     for (std::size_t i = 0; i < types.size(); ++i) EncodeValue(out, types[i], i < values.size() ? values[i] : kNull);
 }
 
+// One mask of `length` bytes: its right-aligned tail, zeros before it.
+void PutCapabilityMask(ByteWriter& out, std::uint8_t type, std::span<const std::uint8_t> mask, std::uint8_t length) {
+    out.u8(type);
+    out.u8(length);
+    const std::size_t kept = std::min<std::size_t>(length, mask.size());
+    out.zeros(length - kept);
+    out.bytes(mask.data() + (mask.size() - kept), kept);
+}
+
 }  // namespace
 
 bool Capabilities::has(RequestCapability bit) const {
@@ -71,6 +80,8 @@ Capabilities ServerCapabilities(const Capabilities& client) {
     Capabilities answer;
     for (std::size_t i = 0; i < kCapabilityMaskSize; ++i) answer.request[i] = client.request[i] & supported.request[i];
     answer.response = client.response;
+    answer.requestLength = client.requestLength;
+    answer.responseLength = client.responseLength;
     return answer;
 }
 
@@ -96,12 +107,8 @@ void EncodeEnvChange(ByteWriter& out, EnvChangeType type, std::string_view newVa
 void EncodeCapability(ByteWriter& out, const Capabilities& caps) {
     PutToken(out, Token::Capability);
     const auto len = out.reserve16();
-    out.u8(kCapabilityRequest);
-    out.u8(static_cast<std::uint8_t>(kCapabilityMaskSize));
-    out.bytes(caps.request.data(), caps.request.size());
-    out.u8(kCapabilityResponse);
-    out.u8(static_cast<std::uint8_t>(kCapabilityMaskSize));
-    out.bytes(caps.response.data(), caps.response.size());
+    PutCapabilityMask(out, kCapabilityRequest, caps.request, caps.requestLength);
+    PutCapabilityMask(out, kCapabilityResponse, caps.response, caps.responseLength);
     Close16(out, len);
 }
 
@@ -220,6 +227,25 @@ void EncodeParamFormat(ByteWriter& out, bool wide, std::span<const Column> colum
 void EncodeParams(ByteWriter& out, std::span<const WireType> types, std::span<const Value> values) {
     PutToken(out, Token::Params);
     PutValues(out, types, values);
+}
+
+void EncodeOptionInfo(ByteWriter& out, std::uint8_t option, std::span<const std::uint8_t> argument) {
+    PutToken(out, Token::Option);
+    const auto len = out.reserve16();
+    out.u8(static_cast<std::uint8_t>(OptionCommand::Info));
+    out.u8(option);
+    out.u8(static_cast<std::uint8_t>(std::min<std::size_t>(argument.size(), 0xFF)));
+    out.bytes(argument.data(), std::min<std::size_t>(argument.size(), 0xFF));
+    Close16(out, len);
+}
+
+void EncodeDynamicAck(ByteWriter& out, std::string_view id) {
+    PutToken(out, Token::Dynamic);
+    const auto len = out.reserve16();
+    out.u8(static_cast<std::uint8_t>(DynamicType::Ack));
+    out.u8(0);
+    out.bstring(id);
+    Close16(out, len);
 }
 
 }  // namespace tdslite::protocol

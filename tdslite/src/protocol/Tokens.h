@@ -16,17 +16,23 @@
 
 namespace tdslite::protocol {
 
-// The two masks of a CAPABILITY token.
+// The two masks of a CAPABILITY token, right-aligned (bit n counts from the
+// last byte), and the lengths they travel with: the client's own, which some
+// clients (jTDS) insist the answer repeats. Bytes of a longer mask beyond
+// kCapabilityMaskSize go out as zeros.
 struct Capabilities {
     std::array<std::uint8_t, kCapabilityMaskSize> request{};
     std::array<std::uint8_t, kCapabilityMaskSize> response{};
+    std::uint8_t requestLength = kCapabilityMaskSize;
+    std::uint8_t responseLength = kCapabilityMaskSize;
 
     bool has(RequestCapability bit) const;
     void set(RequestCapability bit);
 };
 
 // The capabilities the server answers with: what the client asked, limited to
-// what tdslite supports; the client's response mask as it sent it.
+// what tdslite supports; the client's response mask as it sent it; both in
+// the lengths the client sent.
 Capabilities ServerCapabilities(const Capabilities& client);
 
 void EncodeLoginAck(ByteWriter& out, LoginAckStatus status);
@@ -50,6 +56,13 @@ void EncodeAltFormat(ByteWriter& out, std::uint16_t computeId, std::span<const C
                      std::span<const WireType> types, std::span<const std::uint8_t> byColumns);
 void EncodeAltRow(ByteWriter& out, std::uint16_t computeId, std::span<const WireType> types,
                   std::span<const Value> values);
+
+// DYNAMIC acknowledging a prepare or deallocate of statement `id`.
+void EncodeDynamicAck(ByteWriter& out, std::string_view id);
+
+// OPTIONCMD with command INFO: the current value of an option the client
+// asked for with LIST.
+void EncodeOptionInfo(ByteWriter& out, std::uint8_t option, std::span<const std::uint8_t> argument);
 
 // Output parameters: PARAMFMT (or PARAMFMT2) then PARAMS.
 void EncodeParamFormat(ByteWriter& out, bool wide, std::span<const Column> columns,

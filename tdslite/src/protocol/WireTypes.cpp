@@ -331,6 +331,7 @@ void EncodeTypeInfo(ByteWriter& out, const WireType& type, std::string_view tabl
         return;
     }
     case LengthKind::Long:
+    case LengthKind::Chunked:  // never sent by the server
         out.i32(type.size);
         return;
     }
@@ -383,7 +384,8 @@ void EncodeValue(ByteWriter& out, const WireType& type, const Value& value) {
         out.bytes(bytes);
         return;
     }
-    case LengthKind::Long: {
+    case LengthKind::Long:
+    case LengthKind::Chunked: {  // never sent by the server
         if (value.isNull()) {
             out.i32(0);
             return;
@@ -448,6 +450,11 @@ std::optional<WireType> DecodeTypeInfo(ByteReader& in, std::uint8_t c, std::stri
         const std::int32_t size = in.i32();
         if (size < 0) return std::nullopt;
         return WireType{c, LengthKind::Long, size, IsCharacter(c), IsBinary(c)};
+    }
+    case kWireBlob: {
+        const bool text = in.u8() == kBlobTypeText;
+        in.skip(in.u16());  // class id
+        return WireType{c, LengthKind::Chunked, std::numeric_limits<std::int32_t>::max(), text, !text};
     }
     default:
         return std::nullopt;
@@ -556,6 +563,28 @@ Value BytesValue(std::span<const std::uint8_t> s) {
 
 }  // namespace
 
+namespace {
+
+// A BLOB value: a serialisation byte and a class id (2-byte length), then
+// chunks, each a 4-byte length (its high bit: more chunks follow) and that
+// many bytes, until an empty one. No chunk at all is NULL.
+Value DecodeChunked(ByteReader& in) {
+    in.u8();
+    in.skip(in.u16());
+    Value v;
+    for (;;) {
+        const std::uint32_t n = in.u32() & ~kBlobChunkMore;
+        if (n == 0 || in.failed()) break;
+        const auto chunk = in.take(n);
+        if (in.failed()) break;
+        v.kind = Value::Kind::Bytes;
+        v.bytes.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+    }
+    return v;
+}
+
+}  // namespace
+
 Value DecodeValue(ByteReader& in, const WireType& type) {
     switch (type.length) {
     case LengthKind::Fixed:
@@ -600,6 +629,8 @@ Value DecodeValue(ByteReader& in, const WireType& type) {
         }
         return v;
     }
+    case LengthKind::Chunked:
+        return DecodeChunked(in);
     case LengthKind::Long: {
         const std::int32_t n = in.i32();
         if (n < 0) {
@@ -648,6 +679,9 @@ Column ColumnFor(const WireType& type, std::string name) {
         break;
     case kWireLongBinary:
         c.type = SybType::VarBinary;
+        break;
+    case kWireBlob:
+        c.type = type.character ? SybType::Text : SybType::Image;
         break;
     default:
         c.type = static_cast<SybType>(type.code);

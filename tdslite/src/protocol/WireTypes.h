@@ -22,6 +22,7 @@ enum class LengthKind : std::uint8_t {
     Byte,        // one length byte, 0 = NULL
     TextPointer, // text/image: pointer length (0 = NULL), pointer, timestamp, 4-byte length
     Long,        // LONGCHAR / LONGBINARY: 4-byte length (client to server only)
+    Chunked,     // BLOB: chunks of 4-byte length, the last one empty (client to server only)
 };
 
 struct WireType {

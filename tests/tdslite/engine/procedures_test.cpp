@@ -98,6 +98,39 @@ TEST_F(ProcedureTest, RpcConvertsCharacterParametersAndReturnsOutputs)
     EXPECT_TRUE(unknown.dones.back().status & kDoneError);
 }
 
+TEST_F(ProcedureTest, LanguageParametersAreVariablesOfTheBatch)
+{
+    // As jTDS sends a parameterised statement: named parameters beside the text.
+    RpcParam id;
+    id.name = "@P0";
+    id.format.type = SybType::IntN;
+    id.format.maxLength = 4;
+    id.value.kind = Value::Kind::Integer;
+    id.value.integer = 2;
+    RpcParam nothing;
+    nothing.name = "@P2";
+    nothing.format.type = SybType::VarChar;
+    nothing.format.maxLength = 255;
+    const std::vector<RpcParam> params = {id, charParam("@P1", "x"), nothing};
+    RecordingSink sink;
+    session_->executeBatchWithParams("select id, @P1, @P2 from acct where id = @P0", params, sink);
+    EXPECT_TRUE(sink.errors().empty()) << sink.messageText();
+    ASSERT_EQ(sink.results.size(), 1u);
+    EXPECT_EQ(showRows(sink.results.front()), "2|x|NULL;");
+    RecordingSink after;
+    session_->executeBatch("select @P0", after);
+    EXPECT_FALSE(after.errors().empty()) << "parameters belong to their batch only";
+
+    // Unnamed parameters fill the variables in the order they first appear.
+    std::vector<RpcParam> unnamed = {id, charParam("", "y")};
+    unnamed[0].name.clear();
+    RecordingSink positional;
+    session_->executeBatchWithParams("select @a, @b from acct where id = @a", unnamed, positional);
+    EXPECT_TRUE(positional.errors().empty()) << positional.messageText();
+    ASSERT_EQ(positional.results.size(), 1u);
+    EXPECT_EQ(showRows(positional.results.front()), "2|y;");
+}
+
 TEST_F(EngineTest, ProcedureBodiesRunLoopsAndVariables)
 {
     ok("create proc counter @n int as\n"

@@ -79,6 +79,39 @@ TEST(Login, Variants) {
     }
 }
 
+TEST(Login, RecordsTheCapabilityMaskLengths) {
+    // jTDS: an 11-byte request mask (language, wide tables) and a 10-byte
+    // response mask.
+    samples::LoginFields f;
+    f.capabilities = false;
+    Bytes payload = samples::LoginPayload(f);
+    const Bytes caps = {0xe2, 0x19, 0x00, 0x01, 0x0b, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00,
+                        0x00, 0x02, 0x02, 0x0a, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80};
+    payload.insert(payload.end(), caps.begin(), caps.end());
+    const auto r = ParseLogin(payload);
+    ASSERT_TRUE(r.login) << r.error;
+    EXPECT_EQ(r.login->capabilities.requestLength, 11);
+    EXPECT_EQ(r.login->capabilities.responseLength, 10);
+    EXPECT_TRUE(r.login->capabilities.has(RequestCapability::Language));
+    EXPECT_TRUE(r.login->capabilities.has(RequestCapability::WideTable));
+    EXPECT_FALSE(r.login->capabilities.has(RequestCapability::Rpc));
+    EXPECT_EQ(r.login->capabilities.response[13], 0x80);
+}
+
+TEST(Login, AnOlderRecordParsesWithoutCapabilities) {
+    // TDS 4.2: what follows the record is no CAPABILITY token.
+    samples::LoginFields f;
+    f.capabilities = false;
+    Bytes payload = samples::LoginPayload(f);
+    payload[login::kProtocolVersion] = 4;
+    payload[login::kProtocolVersion + 1] = 2;
+    payload.insert(payload.end(), {0, 0, 0, 3, 0, 0, 0, 0});
+    const auto r = ParseLogin(payload);
+    ASSERT_TRUE(r.login) << r.error;
+    EXPECT_EQ(r.login->protocolVersion[0], 4);
+    EXPECT_FALSE(r.login->hasCapabilities);
+}
+
 TEST(Login, LongPasswordComesFromTheRemotePasswordField) {
     samples::LoginFields f;
     f.password = std::string(45, 'k');
@@ -135,6 +168,75 @@ TEST(Requests, RpcWithParameters) {
     EXPECT_FALSE(rpc.params[1].output);
     EXPECT_EQ(rpc.params[1].format.type, SybType::VarChar);
     EXPECT_EQ(rpc.params[1].value.bytes, "xyz");
+}
+
+TEST(Requests, LanguageWithParameters) {
+    // LANGUAGE with status 1, then the PARAMFMT and PARAMS an RPC would carry.
+    const std::string sql = "select @n, @s";
+    const Bytes rpc = samples::RpcPayload("p", 9, "abc");
+    Bytes lang = {0x21, static_cast<std::uint8_t>(sql.size() + 1), 0, 0, 0, kLanguageHasParams};
+    lang.insert(lang.end(), sql.begin(), sql.end());
+    lang.insert(lang.end(), rpc.begin() + 1 + 2 + 2 + 2, rpc.end());  // past DBRPC "p" and its options
+    const auto r = ParseRequest(lang, ByteOrder::Little);
+    ASSERT_TRUE(r.request) << r.error;
+    const auto& request = std::get<LanguageRequest>(*r.request);
+    EXPECT_EQ(request.sql, sql);
+    ASSERT_EQ(request.params.size(), 2u);
+    EXPECT_EQ(request.params[0].name, "@n");
+    EXPECT_EQ(request.params[0].value.integer, 9);
+    EXPECT_EQ(request.params[1].value.bytes, "abc");
+    const Bytes cut(lang.begin(), lang.end() - 2);
+    EXPECT_FALSE(ParseRequest(cut, ByteOrder::Little).request) << "truncated parameter values";
+}
+
+TEST(Requests, BlobParametersArriveInChunks) {
+    // As jTDS sends long text and image: BLOB parameters (text, image, and a
+    // NULL text) after a LANGUAGE with status 1.
+    Bytes b;
+    ByteWriter w(b, ByteOrder::Little);
+    const std::string sql = "insert t values (@P0, @P1, @P2)";
+    w.u8(0x21);
+    w.u32(static_cast<std::uint32_t>(sql.size() + 1));
+    w.u8(kLanguageHasParams);
+    w.bytes(sql);
+    w.u8(0xec);
+    const auto len = w.reserve16();
+    w.u16(3);
+    for (std::uint8_t blobType : {3, 4, 3}) {
+        w.u8(0);  // name
+        w.u8(0);  // status
+        w.i32(0);
+        w.u8(kWireBlob);
+        w.u8(blobType);
+        w.u16(0);  // class id
+        w.u8(0);   // locale
+    }
+    w.patch16(len, static_cast<std::uint16_t>(w.size() - len - 2));
+    w.u8(0xd7);
+    auto chunk = [&](const std::string& data) {
+        w.u32(static_cast<std::uint32_t>(data.size()) | kBlobChunkMore);
+        w.bytes(data);
+    };
+    w.zeros(3);
+    chunk(std::string(8192, 'a'));
+    chunk("bc");
+    w.u32(0);
+    w.zeros(3);
+    chunk(std::string("\x00\x01\x02", 3));
+    w.u32(0);
+    w.zeros(3);
+    w.u32(0);
+    const auto r = ParseRequest(b, ByteOrder::Little);
+    ASSERT_TRUE(r.request) << r.error;
+    const auto& params = std::get<LanguageRequest>(*r.request).params;
+    ASSERT_EQ(params.size(), 3u);
+    EXPECT_EQ(params[0].format.type, SybType::Text);
+    EXPECT_EQ(params[0].value.bytes, std::string(8192, 'a') + "bc");
+    EXPECT_EQ(params[1].format.type, SybType::Image);
+    EXPECT_EQ(params[1].value.bytes, std::string("\x00\x01\x02", 3));
+    EXPECT_TRUE(params[2].value.isNull());
+    const Bytes cut(b.begin(), b.end() - 6);
+    EXPECT_FALSE(ParseRequest(cut, ByteOrder::Little).request) << "a value cut inside its chunks";
 }
 
 TEST(Requests, LogoutAndUnknownTokens) {

@@ -86,7 +86,42 @@ TEST(Tokens, ServerCapabilitiesAreTheClientsLimitedToWhatIsSupported) {
     EXPECT_TRUE(answer.has(RequestCapability::Rpc));
     EXPECT_TRUE(answer.has(RequestCapability::WideTable));
     EXPECT_FALSE(answer.has(static_cast<RequestCapability>(6))) << "cursors are not offered";
+    EXPECT_FALSE(answer.has(RequestCapability::DataBitN)) << "the nullable bit is not granted";
     EXPECT_EQ(answer.response[13], 0x42);
+}
+
+TEST(Tokens, CapabilityKeepsTheMaskLengthsTheClientSent) {
+    // jTDS sends an 11-byte request and a 10-byte response mask and refuses
+    // an answer of other lengths; a longer mask gets zeros in front.
+    struct Case {
+        std::uint8_t requestLength;
+        std::uint8_t responseLength;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {11, 10, "e2 19 00 01 0b 00 00 00 08 00 00 00 00 00 00 02 02 0a 00 00 00 00 00 00 00 00 00 80"},
+        {16, 14, "e2 22 00 01 10 00 00 00 00 00 00 00 00 08 00 00 00 00 00 00 02 "
+                 "02 0e 00 00 00 00 00 00 00 00 00 00 00 00 00 80"},
+    };
+    for (const auto& c : cases) {
+        Capabilities client;
+        client.set(RequestCapability::Language);
+        client.set(RequestCapability::WideTable);
+        client.response[13] = 0x80;
+        client.requestLength = c.requestLength;
+        client.responseLength = c.responseLength;
+        const Capabilities answer = ServerCapabilities(client);
+        EXPECT_EQ(Hex(Encode(ByteOrder::Little, [&](ByteWriter& w) { EncodeCapability(w, answer); })), c.hex)
+            << int(c.requestLength);
+    }
+}
+
+TEST(Tokens, OptionInfo) {
+    const Bytes textsize = {0x00, 0x80, 0x00, 0x00};
+    EXPECT_EQ(Hex(Encode(ByteOrder::Little, [&](ByteWriter& w) { EncodeOptionInfo(w, 2, textsize); })),
+              "a6 07 00 04 02 04 00 80 00 00");
+    EXPECT_EQ(Hex(Encode(ByteOrder::Big, [](ByteWriter& w) { EncodeOptionInfo(w, 21, Bytes{1}); })),
+              "a6 00 04 04 15 01 01");
 }
 
 TEST(Tokens, DoneKinds) {
