@@ -6,6 +6,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_PostScript.H>
+#include <FL/Fl_Printer.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
@@ -15,10 +16,12 @@
 #include <map>
 #include <set>
 
+#include "DesktopFrame.h"
 #include "ModelWindow.h"
 #include "Painter.h"
 #include "PngFile.h"
 #include "toolbox/Files.h"
+#include "toolbox/Scrap.h"
 #include "ui/HeadlessDriver.h"
 
 namespace tb::fltk {
@@ -117,19 +120,28 @@ public:
 
     void ScrapChanged(const std::string& text) override {
         if (!Display()) return;
-        const std::string utf8 = ToUtf8(text);
+        const std::string utf8 = ToUtf8(ScrapToDesktop(text));
         Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 1);
     }
 
+    // The chooser keeps the address of its title, so the title's text lives
+    // until the chooser is gone. It opens on the current folder with an empty
+    // name (or the proposed one) for a person to type.
     std::optional<std::string> ChooseFile(bool save, const std::string& prompt, const std::string& defaultName,
-                                          const std::string& pattern) override {
+                                          const std::string& pattern, std::optional<Point> where) override {
         if (!Display()) return std::nullopt;
         SyncDirty();
-        const std::string start = JoinPath(DefaultFolder(), defaultName);
-        Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
-                                ToUtf8(prompt).c_str());
+        const std::string title = ToUtf8(prompt);
+        const std::string folder = DefaultFolder();
+        Fl_File_Chooser chooser(folder.c_str(), pattern.c_str(), save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
+                                title.c_str());
         chooser.preview(0);
-        chooser.show();
+        chooser.directory(folder.c_str());
+        chooser.value(defaultName.empty() ? nullptr : JoinPath(folder, defaultName).c_str());
+        Fl_Window* window = chooser.newButton->window();
+        chooser.show();  // it puts itself under the pointer: placed after
+        PlaceDialog(*window, where);
+        MarkAsDialog(*window);
         while (chooser.shown()) Fl::wait();
         if (chooser.count() < 1 || chooser.value() == nullptr) return std::nullopt;
         return std::string(chooser.value());
@@ -137,27 +149,16 @@ public:
 
     bool ConfirmPrinting(bool) override { return true; }
 
+    // FLTK's print dialog: the person picks a printer or a PostScript file
+    // and its name; nothing is written anywhere else. Cancelled: nothing printed.
     void DocumentPrinted(const ui::PrintedDocument& doc) override {
         if (!Display()) return;
-        const std::string path = JoinPath(DefaultFolder(), "printout-" + std::to_string(++printed_) + ".ps");
-        FILE* file = std::fopen(path.c_str(), "w");
-        if (file == nullptr) {
-            std::fprintf(stderr, "kivo: cannot write the printout %s\n", path.c_str());
-            return;
-        }
-        Fl_PostScript_File_Device device;
-        if (device.start_job(file, static_cast<int>(doc.pages.size()), Fl_Paged_Device::LETTER, Fl_Paged_Device::PORTRAIT) == 0) {
-            for (const auto& page : doc.pages) {
-                device.start_page();
-                // The printable area starts half an inch in (72 dots an inch).
-                device.origin(36, 36);
-                Replay(page, 0, 0);
-                device.end_page();
-            }
-            device.end_job();
-        }
-        std::fclose(file);
-        std::fprintf(stderr, "kivo: printed to %s\n", path.c_str());
+        SyncDirty();
+        if (doc.scriptedFile) return PrintToFile(doc, *doc.scriptedFile);
+        Fl_Printer printer;
+        if (printer.start_job(static_cast<int>(doc.pages.size())) != 0) return;
+        PrintPages(printer, doc);
+        printer.end_job();
     }
 
     bool Screenshot(WindowPtr window, const std::string& path) override {
@@ -217,6 +218,31 @@ public:
     }
 
 private:
+    // The pages as PostScript into the file a script named.
+    static void PrintToFile(const ui::PrintedDocument& doc, const std::string& path) {
+        FILE* file = std::fopen(ResolvePath(path).c_str(), "w");
+        if (file == nullptr) {
+            std::fprintf(stderr, "kivo: cannot write the printout %s\n", path.c_str());
+            return;
+        }
+        Fl_PostScript_File_Device device;
+        if (device.start_job(file, static_cast<int>(doc.pages.size()), Fl_Paged_Device::LETTER, Fl_Paged_Device::PORTRAIT) == 0) {
+            PrintPages(device, doc);
+            device.end_job();
+        }
+        std::fclose(file);
+    }
+
+    static void PrintPages(Fl_Paged_Device& device, const ui::PrintedDocument& doc) {
+        for (const auto& page : doc.pages) {
+            device.start_page();
+            // The printable area starts half an inch in (72 dots an inch).
+            device.origin(36, 36);
+            Replay(page, 0, 0);
+            device.end_page();
+        }
+    }
+
     ModelWindow* Shown(WindowPtr window) {
         if (!Display()) return nullptr;
         dirty_.insert(window);
@@ -246,6 +272,7 @@ private:
         // FLTK takes this connection: closing it first could reset the
         // server (its last client gone) just as FLTK connects.
         fl_open_display(probe);
+        Fl_Window::default_xclass(ProgramName());
         Fl::visible_focus(0);
         Fl::scheme("gtk+");
         return displayOk_ = true;
@@ -264,7 +291,6 @@ private:
 
     std::map<WindowPtr, std::unique_ptr<ModelWindow>> windows_;
     std::set<WindowPtr> dirty_;
-    int printed_ = 0;
 };
 
 }  // namespace

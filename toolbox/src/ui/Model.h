@@ -43,6 +43,7 @@ struct ControlRecord {
     Rect bounds;
     std::string title;
     std::int16_t value = 0, min = 0, max = 0, procID = 0, hilite = 0;
+    std::int32_t viewSize = 0;      // scroll bars: how much of the whole is shown (0: not known)
     bool visible = true;
     std::int32_t refCon = 0;
     MenuHandle menu = kNullHandle;  // pop-ups
@@ -223,5 +224,8 @@ bool HasZoomBox(const WindowRecord& window);
 void QueueGrowByHand(WindowPtr window, const Rect& frame);
 void QueueZoomByHand(WindowPtr window, std::optional<Rect> frame);
 bool HasQueuedFrameEvent(WindowPtr window);
+// The next answer a script queued for a file dialog of that kind (taken
+// off the queue); nullopt when none is queued.
+std::optional<std::optional<std::string>> ScriptedAnswer(ui::FileDialogKind kind);
 
 }  // namespace tb

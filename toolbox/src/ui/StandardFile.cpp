@@ -56,6 +56,8 @@ std::string Pattern(std::span<const ResType> types) {
     return pattern.empty() ? "*" : pattern;
 }
 
+}  // namespace
+
 // The next scripted answer of that kind, if one is queued.
 std::optional<std::optional<std::string>> ScriptedAnswer(ui::FileDialogKind kind) {
     auto& answers = M().fileAnswers;
@@ -65,6 +67,8 @@ std::optional<std::optional<std::string>> ScriptedAnswer(ui::FileDialogKind kind
     answers.erase(it);
     return answer;
 }
+
+namespace {
 
 void Fill(StandardFileReply* reply, const std::string& path) {
     reply->sfGood = true;
@@ -90,7 +94,7 @@ void StandardGetFile(std::string_view prompt, std::span<const ResType> types, St
     if (auto scripted = ScriptedAnswer(ui::FileDialogKind::Open)) {
         path = *scripted;
     } else {
-        path = M().driver().ChooseFile(false, std::string(prompt), "", Pattern(types));
+        path = M().driver().ChooseFile(false, std::string(prompt), "", Pattern(types), std::nullopt);
     }
     if (!path) return;
     ResType type = 0;
@@ -102,7 +106,8 @@ void StandardGetFile(std::string_view prompt, std::span<const ResType> types, St
     reply->sfType = type;
 }
 
-void StandardPutFile(std::string_view prompt, std::string_view defaultName, ResType type, StandardFileReply* reply) {
+void StandardPutFile(std::string_view prompt, std::string_view defaultName, ResType type, StandardFileReply* reply,
+                     std::optional<Point> where) {
     if (reply == nullptr) return;
     *reply = StandardFileReply{};
     std::optional<std::string> path;
@@ -111,7 +116,7 @@ void StandardPutFile(std::string_view prompt, std::string_view defaultName, ResT
     } else {
         const ResType one[] = {type};
         path = M().driver().ChooseFile(true, std::string(prompt), std::string(defaultName),
-                                       type != 0 ? Pattern(one) : std::string("*"));
+                                       type != 0 ? Pattern(one) : std::string("*"), where);
     }
     if (!path) return;
     Fill(reply, *path);
