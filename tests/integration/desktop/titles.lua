@@ -1,7 +1,8 @@
 -- A burst of commands with the debug window open: the window's title is
 -- written to the window manager only when it changes (person.sh counts the
 -- writes), and once the burst ends the screen shows the newest line (what
--- person.sh sees then is what the window draws when asked afresh).
+-- person.sh sees then is what the window draws when asked afresh). The
+-- burst stays below the window's 30000 characters.
 -- arg[1]: the folder where person.sh and this script leave their signals.
 local folder = assert(arg[1], "the signal folder")
 local function exists(name) local f = io.open(folder .. "/" .. name) if f then f:close() end return f ~= nil end
@@ -18,10 +19,10 @@ while not exists("watching") do
   host.yield(2)
 end
 for n = 1, 300 do
-  SybGetOption(n % 5)
+  SybGetOption(n % 7 == 0 and 4 or 3)
   if n % 20 == 0 then host.yield(1) end
 end
-SybGetOption(3)
+SybGetOption(6)  -- the newest lines differ from every older one
 host.yield(2)
 assert(w:scrolled_to_end(), "after the burst the newest line is in view")
 touch("burst-done")
