@@ -215,8 +215,6 @@ w:menu(13256, 1)
 check(about and about:find("version 1%.0$"), "the about box names the version: " .. tostring(about))
 SybGetOption(3)
 local printed_before = #host.ui.printed()
--- On the window driver the print dialog asks where the PostScript goes: answered here.
-if host.ui_driver() == "window" then host.ui.file_answer("save", os.tmpname()) end
 w:menu(FILE, PRINT)
 local printed = host.ui.printed()
 eq(#printed, printed_before + 1, "one document printed")

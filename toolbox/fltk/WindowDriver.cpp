@@ -6,7 +6,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_File_Chooser.H>
 #include <FL/Fl_PostScript.H>
-#include <FL/Fl_Printer.H>
 #include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
@@ -149,16 +148,27 @@ public:
 
     bool ConfirmPrinting(bool) override { return true; }
 
-    // FLTK's print dialog: the person picks a printer or a PostScript file
-    // and its name; nothing is written anywhere else. Cancelled: nothing printed.
     void DocumentPrinted(const ui::PrintedDocument& doc) override {
         if (!Display()) return;
-        SyncDirty();
-        if (doc.scriptedFile) return PrintToFile(doc, *doc.scriptedFile);
-        Fl_Printer printer;
-        if (printer.start_job(static_cast<int>(doc.pages.size())) != 0) return;
-        PrintPages(printer, doc);
-        printer.end_job();
+        const std::string path = JoinPath(DefaultFolder(), "printout-" + std::to_string(++printed_) + ".ps");
+        FILE* file = std::fopen(path.c_str(), "w");
+        if (file == nullptr) {
+            std::fprintf(stderr, "kivo: cannot write the printout %s\n", path.c_str());
+            return;
+        }
+        Fl_PostScript_File_Device device;
+        if (device.start_job(file, static_cast<int>(doc.pages.size()), Fl_Paged_Device::LETTER, Fl_Paged_Device::PORTRAIT) == 0) {
+            for (const auto& page : doc.pages) {
+                device.start_page();
+                // The printable area starts half an inch in (72 dots an inch).
+                device.origin(36, 36);
+                Replay(page, 0, 0);
+                device.end_page();
+            }
+            device.end_job();
+        }
+        std::fclose(file);
+        std::fprintf(stderr, "kivo: printed to %s\n", path.c_str());
     }
 
     bool Screenshot(WindowPtr window, const std::string& path) override {
@@ -218,31 +228,6 @@ public:
     }
 
 private:
-    // The pages as PostScript into the file a script named.
-    static void PrintToFile(const ui::PrintedDocument& doc, const std::string& path) {
-        FILE* file = std::fopen(ResolvePath(path).c_str(), "w");
-        if (file == nullptr) {
-            std::fprintf(stderr, "kivo: cannot write the printout %s\n", path.c_str());
-            return;
-        }
-        Fl_PostScript_File_Device device;
-        if (device.start_job(file, static_cast<int>(doc.pages.size()), Fl_Paged_Device::LETTER, Fl_Paged_Device::PORTRAIT) == 0) {
-            PrintPages(device, doc);
-            device.end_job();
-        }
-        std::fclose(file);
-    }
-
-    static void PrintPages(Fl_Paged_Device& device, const ui::PrintedDocument& doc) {
-        for (const auto& page : doc.pages) {
-            device.start_page();
-            // The printable area starts half an inch in (72 dots an inch).
-            device.origin(36, 36);
-            Replay(page, 0, 0);
-            device.end_page();
-        }
-    }
-
     ModelWindow* Shown(WindowPtr window) {
         if (!Display()) return nullptr;
         dirty_.insert(window);
@@ -291,6 +276,7 @@ private:
 
     std::map<WindowPtr, std::unique_ptr<ModelWindow>> windows_;
     std::set<WindowPtr> dirty_;
+    int printed_ = 0;
 };
 
 }  // namespace

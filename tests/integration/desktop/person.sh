@@ -198,23 +198,6 @@ scenario_keys() {
   finish keys
 }
 
-scenario_print() {
-  start print
-  local id
-  id=$(await_window "Print")
-  activate "$id"
-  import -window "$id" "$shots/person_print_dialog.png"
-  xdotool key Return
-  id=$(await_window "Print To File")
-  activate "$id"
-  xdotool type --delay 120 "$dir/trace.ps"
-  xdotool key Return
-  finish print
-  local others
-  others=$(cd "$dir" && ls -A | grep -v -x -e prefs -e out.txt -e trace.ps || true)
-  [ -z "$others" ] || fail "files written where the person did not ask: $others"
-}
-
 for scenario in "$@"; do
   "scenario_$scenario"
   echo "person.sh: $scenario ok"

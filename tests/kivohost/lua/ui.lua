@@ -120,8 +120,6 @@ host.ui.file_answer("save", "/tmp/kivo-ui-test-log.txt")
 P.eq(kivo.call(FILE_DIALOG, 1), #"/tmp/kivo-ui-test-log.txt", "the save dialog's answer")
 host.ui.file_answer("open", nil)
 P.eq(kivo.call(FILE_DIALOG, 0), 0, "nil cancels")
--- On the window driver the print dialog asks where the PostScript goes: answered here.
-if host.ui_driver() == "window" then host.ui.file_answer("save", "printout-1.ps") end
 kivo.call(PRINT, "printed \u{e9}")
 local printed = host.ui.printed()
 P.eq(printed[#printed], "printed \u{e9}\n", "the printed text")

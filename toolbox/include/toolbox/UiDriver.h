@@ -36,9 +36,6 @@ struct PrintedDocument {
     Rect page;                          // printable area, 72 dots an inch
     std::vector<DisplayList> pages;     // what was drawn on each page
     std::string text;                   // the text, as PrintedTexts keeps it
-    // Where a script answered that the PostScript goes (host.ui.file_answer
-    // "save" queued before printing); otherwise the person chooses.
-    std::optional<std::string> scriptedFile;
 };
 
 class Driver {

@@ -224,8 +224,5 @@ bool HasZoomBox(const WindowRecord& window);
 void QueueGrowByHand(WindowPtr window, const Rect& frame);
 void QueueZoomByHand(WindowPtr window, std::optional<Rect> frame);
 bool HasQueuedFrameEvent(WindowPtr window);
-// The next answer a script queued for a file dialog of that kind (taken
-// off the queue); nullopt when none is queued.
-std::optional<std::optional<std::string>> ScriptedAnswer(ui::FileDialogKind kind);
 
 }  // namespace tb

@@ -113,8 +113,6 @@ void PrCloseDoc(TPPrPort port) {
     doc.pages = std::move(port->pages);
     if (gPrintError == 0) {
         m.printed.push_back(doc.text);
-        if (!m.driver().Headless())
-            if (auto scripted = ScriptedAnswer(ui::FileDialogKind::Save)) doc.scriptedFile = *scripted;
         m.driver().DocumentPrinted(doc);
     }
     std::erase(m.printPorts, port);

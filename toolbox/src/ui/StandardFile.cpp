@@ -56,8 +56,6 @@ std::string Pattern(std::span<const ResType> types) {
     return pattern.empty() ? "*" : pattern;
 }
 
-}  // namespace
-
 // The next scripted answer of that kind, if one is queued.
 std::optional<std::optional<std::string>> ScriptedAnswer(ui::FileDialogKind kind) {
     auto& answers = M().fileAnswers;
@@ -67,8 +65,6 @@ std::optional<std::optional<std::string>> ScriptedAnswer(ui::FileDialogKind kind
     answers.erase(it);
     return answer;
 }
-
-namespace {
 
 void Fill(StandardFileReply* reply, const std::string& path) {
     reply->sfGood = true;
