@@ -12,6 +12,9 @@ kivohost=$1 work=$2 shots=$3
 shift 3
 here=$(cd "$(dirname "$0")" && pwd)
 read -r -a wrap <<<"${KIVO_WRAP:-}"
+# Waits by the clock: 0.2 s a try; a wrapped (valgrind) program starts far slower.
+tries=600
+[ -n "${KIVO_WRAP:-}" ] && tries=2400
 host_pid=
 
 fail() { echo "person.sh: $*" >&2; [ -n "$host_pid" ] && kill "$host_pid" 2>/dev/null; exit 1; }
@@ -40,7 +43,7 @@ finish() {
 # Waits (by the clock, generously: a loaded machine) for a file the script leaves.
 await_file() {
   local path=$1
-  for _ in $(seq 600); do [ -e "$path" ] && return 0; sleep 0.2; done
+  for _ in $(seq "$tries"); do [ -e "$path" ] && return 0; sleep 0.2; done
   cat "$dir/out.txt" >&2
   fail "no $(basename "$path") from the script"
 }
@@ -48,7 +51,7 @@ await_file() {
 # The id of the shown window titled exactly $1.
 await_window() {
   local title=$1 id
-  for _ in $(seq 600); do
+  for _ in $(seq "$tries"); do
     id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.2

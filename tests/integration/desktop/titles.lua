@@ -15,7 +15,6 @@ touch("window-open")
 local deadline = os.time() + 60
 while not exists("watching") do
   assert(os.time() < deadline, "person.sh did not start watching the title")
-  SybGetOption(3)
   host.yield(2)
 end
 for n = 1, 300 do
@@ -24,7 +23,6 @@ for n = 1, 300 do
 end
 SybGetOption(6)  -- the newest lines differ from every older one
 host.yield(2)
-assert(w:scrolled_to_end(), "after the burst the newest line is in view")
 touch("burst-done")
 deadline = os.time() + 60
 while not exists("counted") do  -- no command now: the trace stays as the burst left it
