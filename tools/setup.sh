@@ -8,7 +8,7 @@ packages=(
   libsqlite3-dev sqlite3 liblua5.4-dev lua5.4
   libsybdb5 freetds-dev freetds-bin
   libfltk1.3-dev libpng-dev xvfb xauth x11-utils imagemagick
-  openbox wmctrl
+  openbox wmctrl xdotool xclip
   libsecret-1-dev libsecret-tools gnome-keyring dbus-daemon
   libsodium-dev
   clang libclang-rt-14-dev

@@ -10,6 +10,7 @@
 #include "plugin/dblib/DbFunctionTable.h"
 #include "plugin/dblib/HostMethodCall.h"
 #include "plugin/host/CharacterConversion.h"
+#include "plugin/ui/DialogToolkit.h"
 #include "plugin/ui/TraceHooks.h"
 #include "toolbox/Alerts.h"
 #include "toolbox/Resources.h"
@@ -65,6 +66,7 @@ int HandleClientError(PluginContext& context, DBPROCESS* dbproc, int severity, i
         result = CallHandlerMethod(context, context.errorHandlerMethod, arguments);
     } else {                                                                                     // 8
         tb::ParamText(std::to_string(dberr), SeverityName(severity), std::to_string(oserr), text);
+        CentreAlert(kAlertDbError);
         tb::Alert(kAlertDbError);
     }
     return result == 0 ? INT_CANCEL : result;                                                    // 9
@@ -83,6 +85,7 @@ int HandleServerMessage(PluginContext& context, DBPROCESS* dbproc, int msgno, in
         CallHandlerMethod(context, context.messageHandlerMethod, arguments);
     } else if (severity > kMaxQuietSeverity) {                                                   // 7
         tb::ParamText(std::to_string(msgno), SeverityName(severity), text, "");
+        CentreAlert(kAlertServerMessage);
         tb::Alert(kAlertServerMessage);
     }
     return 0;                                                                                    // 8

@@ -6,6 +6,7 @@
 
 #include "plugin/ui/DebugTextLog.h"
 #include "plugin/ui/SettingsFile.h"
+#include "plugin/ui/StandardFilter.h"
 #include "plugin/ui/DialogToolkit.h"
 #include "plugin/ui/ToolkitAlerts.h"
 #include "plugin/ui/TraceState.h"
@@ -19,6 +20,7 @@ namespace {
 constexpr std::int16_t kAboutTextItem = 2;
 constexpr std::int16_t kAboutTextListItem = 22;  // of list 13260
 constexpr std::int16_t kLogPromptListItem = 26;  // of list 13260
+constexpr tb::Point kLogDialogPlace{50, 50};      // the put-file dialog's top left
 constexpr std::int16_t kReplaceQuestion = 2;     // of list 13259
 constexpr std::int16_t kFirstThresholdItem = 4;
 // The short version text of version resource `id`; empty when missing.
@@ -31,6 +33,15 @@ void SetThresholdButton(tb::DialogPtr dialog, std::int16_t threshold, bool on) {
     SetItemValue(dialog, static_cast<std::int16_t>(kFirstThresholdItem + threshold), on ? 1 : 0);
 }
 
+// Escape and Command-period (the window's close button too) close the box as its button does.
+bool AboutFilter(tb::DialogPtr dialog, tb::EventRecord* event, std::int16_t* itemHit) {
+    if ((event->what == tb::keyDown || event->what == tb::autoKey) && IsCancelKey(*event)) {
+        *itemHit = kOkItem;
+        return true;
+    }
+    return StandardFilter(dialog, event, itemHit);
+}
+
 }  // namespace
 
 void ShowDebugAboutBox() {
@@ -39,7 +50,7 @@ void ShowDebugAboutBox() {
     SetItemText(about.dialog(), kAboutTextItem,
                 tb::GetIndString(kStrGeneralTexts, kAboutTextListItem) + ShortVersionText(kDebugVersion));
     about.Show();
-    while (about.NextItem() != kOkItem) {
+    while (about.NextItem(AboutFilter) != kOkItem) {
     }
 }
 
@@ -66,7 +77,7 @@ void RunSeverityDialog(TraceState& trace) {
 
 void StartLoggingFromMenu(TraceState& trace) {
     tb::StandardFileReply reply;
-    tb::StandardPutFile(tb::GetIndString(kStrGeneralTexts, kLogPromptListItem), {}, kLogFileType, &reply);
+    tb::StandardPutFile(tb::GetIndString(kStrGeneralTexts, kLogPromptListItem), {}, kLogFileType, &reply, kLogDialogPlace);
     if (!reply.sfGood) return;
     if (StartTraceLog(trace, reply.path, false) == LogStart::AskToReplace && AskConfirmation(kReplaceQuestion))
         StartTraceLog(trace, reply.path, true);

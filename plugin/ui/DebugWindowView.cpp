@@ -207,6 +207,7 @@ void LayoutDebugWindow(TraceState& trace) {
     tb::Rect dest = view;
     tb::OffsetRect(&dest, 0, tb::TEGetDestRect(s.textArea).top - view.top);
     tb::TESetRects(dest, view, s.textArea);  // re-wraps to the new width
+    if (s.lineHeight > 0) tb::SetControlViewSize(s.scrollBar, view.height() / s.lineHeight);
     MirrorOf(trace)->Flush();
     const std::int16_t range = MirrorOf(trace)->UpdateScrollRange();
     if (atEnd || tb::GetControlValue(s.scrollBar) > range) tb::SetControlValue(s.scrollBar, range);

@@ -47,14 +47,16 @@ std::int16_t PositionOf(tb::MenuHandle menu, std::string_view column) {
     return 0;
 }
 
-void FillColumns(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu, std::string_view tableName) {
+// True when the menu holds the table's columns (not "No columns").
+bool FillColumns(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu, std::string_view tableName) {
     ClearMenu(menu);
     const auto names = ServerColumnNames(context, dbproc, tableName, TimestampColumn::Left);
     if (!names) {
         tb::AppendMenuItem(menu, kNoColumns);
-        return;
+        return false;
     }
     for (const std::string& name : *names) tb::AppendMenuItem(menu, name);
+    return true;
 }
 
 void EnableOk(tb::DialogPtr dialog, std::int16_t chosen) {
@@ -84,8 +86,10 @@ void EditKeyCondition(PluginContext& context, DBPROCESS* dbproc, std::string_vie
                       std::string& keyTarget) {
     const tb::MenuHandle menu = tb::GetMenu(kMenuKeyColumns);
     if (menu == tb::kNullHandle) return tb::SysBeep(1);
-    FillColumns(context, dbproc, menu, tableName);
+    const bool columns = FillColumns(context, dbproc, menu, tableName);
     std::int16_t chosen = PositionOf(menu, keyColumn);
+    // Without a stored column the pop-up shows the first one: what it shows is the choice.
+    if (chosen == 0 && columns && tb::CountMenuItems(menu) > 0) chosen = 1;
     {
         ModalDialogScope scope(kDlgKeyCondition);
         if (!scope) {

@@ -25,8 +25,8 @@ void RememberClick(tb::DialogPtr dialog, const tb::EventRecord& event) {
     gLastClick = {where, event.modifiers, event.when};
 }
 
-// Return/Enter (item 1) and Command-period (item 2): the button flashes and
-// ends the dialog; a disabled one swallows the key.
+// Return/Enter (item 1), Escape and Command-period (item 2): the button
+// flashes and ends the dialog; a disabled one swallows the key.
 bool PressButton(tb::DialogPtr dialog, std::int16_t item, tb::EventRecord* event, std::int16_t* itemHit) {
     if (!IsItemEnabled(dialog, item)) {
         event->what = tb::nullEvent;
@@ -40,7 +40,7 @@ bool PressButton(tb::DialogPtr dialog, std::int16_t item, tb::EventRecord* event
 bool FilterKey(tb::DialogPtr dialog, tb::EventRecord* event, std::int16_t* itemHit) {
     const char key = static_cast<char>(event->message & tb::charCodeMask);
     if (key == tb::kReturnChar || key == tb::kEnterChar) return PressButton(dialog, kOkItem, event, itemHit);
-    if (key == kPeriod && (event->modifiers & tb::cmdKey) != 0) return PressButton(dialog, kCancelItem, event, itemHit);
+    if (IsCancelKey(*event)) return PressButton(dialog, kCancelItem, event, itemHit);
     return false;
 }
 
@@ -54,6 +54,11 @@ void Redraw(tb::DialogPtr dialog) {
 }  // namespace
 
 const LastClick& LastDialogClick() { return gLastClick; }
+
+bool IsCancelKey(const tb::EventRecord& event) {
+    const char key = static_cast<char>(event.message & tb::charCodeMask);
+    return key == tb::kEscapeChar || (key == kPeriod && (event.modifiers & tb::cmdKey) != 0);
+}
 
 bool StandardFilter(tb::DialogPtr dialog, tb::EventRecord* event, std::int16_t* itemHit) {
     switch (event->what) {

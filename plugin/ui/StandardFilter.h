@@ -1,6 +1,6 @@
 // The event filter every dialog of the plug-in passes to the modal loop:
-// Return and Enter press the default button, Command-period (Ctrl+. on
-// Linux) the cancel button, an update redraws the dialog with the default
+// Return and Enter press the default button, Escape and Command-period
+// (Ctrl+. on Linux; a dialog's close button sends it) the cancel button, an update redraws the dialog with the default
 // button's outline, and mouse clicks are remembered for lists.
 #pragma once
 
@@ -18,8 +18,11 @@ struct LastClick {
 };
 const LastClick& LastDialogClick();
 
+// Whether a key-down is Escape or Command-period, the keys that cancel.
+bool IsCancelKey(const tb::EventRecord& event);
+
 // The filter (tb::ModalFilterProc). Answers true with *itemHit for an
-// event it handled; a Return, Enter or Command-period whose button is
+// event it handled; a Return, Enter, Escape or Command-period whose button is
 // disabled becomes a null event and is not handled.
 bool StandardFilter(tb::DialogPtr dialog, tb::EventRecord* event, std::int16_t* itemHit);
 

@@ -190,6 +190,23 @@ end)
 t.check(doc ~= 0 and doc ~= kept, "a new document with the key condition")
 kept = doc
 
+-- Without a stored column the pop-up shows the first column, and that is the
+-- choice: a typed target enables OK without touching the pop-up.
+local first = {}
+build(admin, nil, function(d)
+  host.ui.on(13266, function(k)
+    first.shown, first.ok_before = k:value(4), k:enabled(1)
+    k:type(6, "[Items]id")
+    first.ok_after = k:enabled(1)
+    k:click(2)
+  end)
+  d:click(18)
+  d:click(2)
+end)
+t.eq(first.shown, 1, "the pop-up shows the first column")
+t.eq(first.ok_before, false, "OK waits for a target")
+t.eq(first.ok_after, true, "a target with the column shown enables OK")
+
 -- In the key condition, a click in the target text with exactly shift and
 -- option held asks the host for the field under the pointer (at the click's
 -- screen position); a field the host names replaces the text, wholly

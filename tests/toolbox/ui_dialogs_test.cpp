@@ -139,6 +139,33 @@ TEST_F(UiDialogs, PopupChoicesAndTyping) {
     tb::DisposeDialog(d);
 }
 
+// Tab goes through the editable texts and the check box in item order
+// (Shift+Tab back), and Space clicks the check box that has the keyboard.
+TEST_F(UiDialogs, TabReachesEditableTextsAndTheCheckBoxAndSpaceClicksIt) {
+    tb::DialogPtr d = tb::GetNewDialog(500);
+    tb::ShowWindow(d);
+    std::vector<std::int16_t> focus;
+    StepScript script;
+    const auto tab = [&focus](std::uint16_t modifiers) {
+        return [&focus, modifiers](tb::DialogPtr dialog) {
+            focus.push_back(tb::GetDialogKeyboardFocusItem(dialog));
+            tb::ui::QueueKey(dialog, tb::kTabChar, modifiers);
+        };
+    };
+    script.steps = {tab(0), tab(0), tab(0), tab(tb::shiftKey),
+                    [&focus](tb::DialogPtr dialog) {
+                        focus.push_back(tb::GetDialogKeyboardFocusItem(dialog));
+                        tb::ui::QueueKey(dialog, ' ');
+                    },
+                    [](tb::DialogPtr dialog) { tb::ui::QueueKey(dialog, tb::kReturnChar); }};
+    tb::ui::SetScriptHost(&script);
+    const auto hits = RunUntilDone();
+    EXPECT_EQ(focus, (std::vector<std::int16_t>{5, 6, 7, 5, 7})) << "5 -> 6 -> the check box 7 -> back round to 5; Shift+Tab: 7";
+    EXPECT_EQ(hits, (std::vector<std::int16_t>{7, 1})) << "Space on the check box is a click on it; no text changed";
+    EXPECT_EQ(tb::GetDialogItemText(d, 5), "first") << "the space went to the check box, not into a text";
+    tb::DisposeDialog(d);
+}
+
 TEST_F(UiDialogs, MaskedTextKeepsItsCharacters) {
     tb::DialogPtr d = tb::GetNewDialog(500);
     tb::SetDialogItemMasked(d, 6, true);
@@ -253,6 +280,26 @@ TEST_F(UiDialogs, AlertsPutTheParametersInPlaceAndAreRecorded) {
     ASSERT_EQ(tb::RecordedAlerts().size(), 3u);
     EXPECT_EQ(tb::RecordedAlerts()[0].params[3], "four");
     EXPECT_TRUE(tb::ui::OpenWindows().empty());
+}
+
+// Escape and Command-period (the window's close button sends it) answer an
+// alert with its second button, or with its only one.
+TEST_F(UiDialogs, EscapeAndCommandPeriodAnswerAnAlert) {
+    struct Case {
+        std::int16_t alert;
+        char key;
+        std::uint16_t modifiers;
+        std::int16_t answer;
+    };
+    const Case cases[] = {{501, tb::kEscapeChar, 0, 2}, {501, '.', tb::cmdKey, 2}, {502, tb::kEscapeChar, 0, 1},
+                          {502, '.', tb::cmdKey, 1}};
+    for (const Case& c : cases) {
+        StepScript script;
+        script.steps = {[&c](tb::DialogPtr dialog) { tb::ui::QueueKey(dialog, c.key, c.modifiers); }};
+        tb::ui::SetScriptHost(&script);
+        EXPECT_EQ(tb::Alert(c.alert), c.answer) << "alert " << c.alert << ", key " << static_cast<int>(c.key);
+        tb::ui::SetScriptHost(nullptr);
+    }
 }
 
 TEST_F(UiDialogs, AlertBoundsCanBeMovedForTheRun) {

@@ -97,6 +97,20 @@ TEST_F(UiServices, BeepsClipboardCursorAndColours) {
     EXPECT_NE(tb::GetSysColor(tb::COLOR_BTNFACE), 0u);
 }
 
+// The scrap keeps carriage returns; the desktop's clipboard holds line feeds.
+TEST(ScrapLineEnds, ConvertAtTheDesktopsBoundary) {
+    struct Case {
+        const char* scrap;
+        const char* desktop;
+    };
+    const Case toDesktop[] = {{"one\rtwo\r", "one\ntwo\n"}, {"", ""}, {"no end", "no end"}, {"\r\r", "\n\n"}};
+    for (const Case& c : toDesktop) EXPECT_EQ(tb::ScrapToDesktop(c.scrap), c.desktop) << c.scrap;
+    const Case fromDesktop[] = {{"alpha\rbeta\r", "alpha\nbeta\n"},  {"alpha\rbeta", "alpha\r\nbeta"},
+                                {"a\r\rb", "a\n\nb"},                {"a\rb", "a\rb"},
+                                {"\r", "\r\n"},                        {"tail\r", "tail\r"}};
+    for (const Case& c : fromDesktop) EXPECT_EQ(tb::ScrapFromDesktop(c.desktop), c.scrap) << c.desktop;
+}
+
 TEST_F(UiServices, WindowTemplatesRoundTrip) {
     tb::WindowTemplate t;
     ASSERT_TRUE(tb::GetWindowTemplate(620, &t));

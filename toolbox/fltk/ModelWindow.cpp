@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cctype>
 
+#include "DesktopFrame.h"
 #include "Painter.h"
+#include "toolbox/Scrap.h"
 #include "toolbox/Text.h"
 #include "ui/TextArea.h"
 
@@ -28,6 +30,9 @@ constexpr int kDialogTextSize = 12;
 constexpr Fl_Color kDocumentBackground = FL_WHITE;
 constexpr int kGripSize = 15;       // the size box in a resizable window's corner
 constexpr int kSmallestContent = 50;
+constexpr int kFocusRingGap = 2;   // the keyboard's ring around a control, outside it
+constexpr int kWheelLines = 3;      // rows or lines a notch of the mouse wheel scrolls
+constexpr int kBesideSlack = 8;     // how far from a text area's right edge its scroll bar may start
 // A text area's selection: light blue while it is active, grey otherwise.
 const Fl_Color kActiveSelection = fl_rgb_color(0xB4, 0xD5, 0xFE);
 const Fl_Color kInactiveSelection = fl_rgb_color(0xD8, 0xD8, 0xD8);
@@ -41,6 +46,22 @@ bool IsListScrollBar(const WindowRecord& w, const ControlRecord* c, ListRecord**
             return true;
         }
     return false;
+}
+
+// The part of a scroll bar a person's action stands for: an arrow moves
+// the value by one, a press in the track beside the thumb by a page (the
+// program decides how far a page goes), a drag of the thumb anywhere.
+std::int16_t ScrollPart(int delta) {
+    if (delta == -1) return inUpButton;
+    if (delta == 1) return inDownButton;
+    if (Fl::event() == FL_PUSH) return delta < 0 ? inPageUp : inPageDown;
+    return inThumb;
+}
+
+// A page of a list: the rows it shows, less one.
+int PageRows(const ListRecord& list) {
+    const int shown = list.cellSize.v > 0 ? list.view.height() / list.cellSize.v : 1;
+    return std::max(1, shown - 1);
 }
 
 }  // namespace
@@ -118,6 +139,7 @@ public:
         fl_color(w.tag == WindowKindTag::Document ? kDocumentBackground : FL_BACKGROUND_COLOR);
         fl_rectf(x(), y(), this->w(), h());
         for (const DialogItem& item : w.items) DrawItem(item, dx, dy);
+        DrawFocusRing(w, dx, dy);
         for (const auto& list : w.lists) DrawList(*list, dx, dy);
         for (const TERecord* te : w.textAreas) DrawText(*te, dx, dy);
         Replay(w.drawing, dx, dy);
@@ -155,6 +177,7 @@ public:
                 owner_.PushMouse(mouseUp, Fl::event_x(), Fl::event_y(), ModifiersFromEvent());
                 return 1;
             case FL_KEYBOARD: return owner_.PushKeyFromEvent() ? 1 : 0;
+            case FL_MOUSEWHEEL: return owner_.WheelAt(Fl::event_x(), Fl::event_y() - owner_.barHeight(), Fl::event_dy()) ? 1 : 0;
             case FL_FOCUS:
             case FL_UNFOCUS: return 1;
             default: return Fl_Widget::handle(event);
@@ -190,6 +213,19 @@ private:
         const int width = std::max(kSmallestContent, gripFrom_.width + Fl::event_x_root() - gripFrom_.rootX);
         const int height = std::max(kSmallestContent + bar, gripFrom_.height + Fl::event_y_root() - gripFrom_.rootY);
         if (width != owner_.w() || height != owner_.h()) owner_.size(width, height);
+    }
+
+    // A dotted ring around the control that has the keyboard (a check box reached with Tab).
+    static void DrawFocusRing(const WindowRecord& w, int dx, int dy) {
+        if (w.focusItem < 1 || static_cast<std::size_t>(w.focusItem) > w.items.size()) return;
+        const DialogItem& item = w.items[static_cast<std::size_t>(w.focusItem - 1)];
+        if ((item.t.kind & 0x7F) == editText || item.control == nullptr || item.hidden) return;
+        const Rect& b = item.control->bounds;
+        fl_color(FL_FOREGROUND_COLOR);
+        fl_line_style(FL_DOT);
+        fl_rect(b.left + dx - kFocusRingGap, b.top + dy - kFocusRingGap, b.width() + 2 * kFocusRingGap,
+                b.height() + 2 * kFocusRingGap);
+        fl_line_style(0);
     }
 
     void DrawItem(const DialogItem& item, int dx, int dy) {
@@ -321,6 +357,45 @@ void ModelWindow::PushMouse(EventKind what, int x, int y, std::uint16_t modifier
     MarkDirty();
 }
 
+// The wheel over a list scrolls the list; over a text area, the scroll bar
+// at its right edge moves as a dragged thumb would move it (the program
+// scrolls the text). Elsewhere the wheel goes on to the window's widgets.
+bool ModelWindow::WheelAt(int x, int y, int notches) {
+    if (notches == 0) return false;
+    const Point local{static_cast<std::int16_t>(y), static_cast<std::int16_t>(x)};
+    const int lines = notches * kWheelLines;
+    for (const auto& list : model_->lists) {
+        if (!PtInRect(local, list->view)) continue;
+        LScroll(0, static_cast<std::int16_t>(lines), list.get());
+        MarkDirty();
+        return true;
+    }
+    for (const TERecord* te : model_->textAreas) {
+        if (!PtInRect(local, te->view)) continue;
+        ControlRecord* bar = ScrollBarBeside(te->view);
+        if (bar == nullptr) return false;
+        const int value = std::clamp<int>(bar->value + lines, bar->min, bar->max);
+        if (value == bar->value) return true;
+        QueuedEvent extra;
+        extra.controlPart = inThumb;
+        extra.thumbValue = static_cast<std::int16_t>(value);
+        PushClick(bar->bounds, std::move(extra));
+        return true;
+    }
+    return false;
+}
+
+// The vertical scroll bar along the right edge of `view`, if there is one.
+ControlRecord* ModelWindow::ScrollBarBeside(const Rect& view) const {
+    for (const auto& c : model_->controls) {
+        const Rect& b = c->bounds;
+        if (c->procID != scrollBarProc || !c->visible || b.height() < b.width()) continue;
+        if (b.left >= view.right - kBesideSlack && b.left <= view.right + kBesideSlack && b.top < view.bottom && b.bottom > view.top)
+            return c.get();
+    }
+    return nullptr;
+}
+
 void ModelWindow::PushClick(const Rect& box, QueuedEvent extra) {
     const int x = (box.left + box.right) / 2, y = (box.top + box.bottom) / 2 + barHeight_;
     QueuedEvent up;
@@ -364,7 +439,8 @@ int ModelWindow::handle(int event) {
     if (event == FL_PASTE) {
         if (!awaitingPaste_) return 1;
         awaitingPaste_ = false;
-        const std::string text = Utf8ToMacRoman(std::string_view(Fl::event_text(), static_cast<std::size_t>(Fl::event_length())));
+        const std::string text =
+            ScrapFromDesktop(Utf8ToMacRoman(std::string_view(Fl::event_text(), static_cast<std::size_t>(Fl::event_length()))));
         if (!text.empty()) M().scrap = text;  // the desktop's clipboard is the newer one
         PushKey('v', cmdKey);
         return 1;
@@ -401,14 +477,17 @@ Fl_Widget* ModelWindow::MakeControlWidget(ControlRecord* control) {
             } else if (auto* bar = dynamic_cast<Fl_Scrollbar*>(w)) {
                 ListRecord* list = nullptr;
                 const int value = bar->value();
-                if (IsListScrollBar(*self->model_, record, &list)) {
-                    LScroll(0, static_cast<std::int16_t>(value - list->topRow), list);
+                const bool isList = IsListScrollBar(*self->model_, record, &list);
+                const int delta = value - (isList ? list->topRow : record->value);
+                if (delta == 0) return;
+                const std::int16_t part = ScrollPart(delta);
+                if (isList) {
+                    const int step = part == inPageUp ? -PageRows(*list) : part == inPageDown ? PageRows(*list) : delta;
+                    LScroll(0, static_cast<std::int16_t>(step), list);
                     self->MarkDirty();
                     return;
                 }
-                const int delta = value - record->value;
-                if (delta == 0) return;
-                extra.controlPart = delta == -1 ? inUpButton : delta == 1 ? inDownButton : inThumb;
+                extra.controlPart = part;
                 extra.thumbValue = static_cast<std::int16_t>(value);
             }
             self->PushClick(record->bounds, std::move(extra));
@@ -416,6 +495,25 @@ Fl_Widget* ModelWindow::MakeControlWidget(ControlRecord* control) {
         control);
     add(widget);
     return widget;
+}
+
+// A scroll bar's thumb is as long as the part shown is of the whole (a
+// list's rows; otherwise the program's view size, when it gave one); with
+// nothing to scroll the bar shows neither thumb nor an active track.
+void ModelWindow::SyncScrollBar(Fl_Scrollbar& bar, const ControlRecord& c) {
+    ListRecord* list = nullptr;
+    int shown = c.viewSize;
+    if (IsListScrollBar(*model_, &c, &list) && list->cellSize.v > 0) shown = std::max(1, list->view.height() / list->cellSize.v);
+    const bool nothingToScroll = c.max <= c.min;
+    bar.linesize(1);
+    if (shown > 0 && !nothingToScroll) {
+        bar.value(c.value, shown, c.min, c.max - c.min + shown);
+    } else {
+        bar.bounds(c.min, std::max<int>(c.min + 1, c.max));  // an empty range: the start, not the middle
+        bar.value(c.value);
+    }
+    bar.slider(nothingToScroll ? FL_NO_BOX : FL_UP_BOX);
+    if (nothingToScroll) bar.deactivate();
 }
 
 void ModelWindow::SyncControls() {
@@ -451,10 +549,7 @@ void ModelWindow::SyncControls() {
             else choice->value(-1);
         } else if (auto* bar = dynamic_cast<Fl_Scrollbar*>(widget)) {
             bar->type(b.height() >= b.width() ? FL_VERTICAL : FL_HORIZONTAL);
-            // An empty range shows the thumb at the start (FLTK would centre it).
-            bar->bounds(c->min, std::max<int>(c->min + 1, c->max));
-            bar->value(c->value);
-            bar->linesize(1);
+            SyncScrollBar(*bar, *c);
         } else if (auto* button = dynamic_cast<Fl_Button*>(widget)) {
             if (c->procID == checkBoxProc || c->procID == radioButProc) button->value(c->value != 0);
             else button->value(c->hilite > kControlEnabled && c->hilite < kControlInactive);  // pressed (a flash)
@@ -483,8 +578,84 @@ void ModelWindow::SyncInputs() {
         };
         input->position(at(item.selEnd), at(item.selStart));
         if (item.hidden) input->hide(); else input->show();
-        if (w.focusItem == number && Fl::focus() != input && shown()) input->take_focus();
     }
+}
+
+// The keyboard goes to the model's focused editable text, with its text
+// cursor showing, from the moment the window is shown.
+void ModelWindow::SyncFocus() {
+    if (!shown()) return;
+    const auto it = inputs_.find(model_->focusItem);
+    if (it != inputs_.end() && it->second->visible()) {
+        if (Fl::focus() != it->second) it->second->take_focus();
+        return;
+    }
+    // The focus is on a check box (its ring is drawn) or nowhere: no text cursor shows.
+    if (dynamic_cast<ItemInput*>(Fl::focus()) != nullptr && Fl::focus()->window() == this) canvas_->take_focus();
+}
+
+// The menu bar's items as FLTK takes them: path, shortcut, choice, flags.
+std::vector<ModelWindow::MenuEntry> ModelWindow::MenuEntries() {
+    std::vector<MenuEntry> entries;
+    for (std::int16_t id : M().menuBar.bar) {
+        const MenuHandle menu = GetMenuHandle(id);
+        if (menu == kNullHandle) continue;
+        const std::string title = Utf8(GetMenuTitle(menu));
+        const std::size_t first = entries.size();
+        const std::int16_t n = CountMenuItems(menu);
+        for (std::int16_t k = 1; k <= n; ++k) {
+            const std::string text = GetMenuItemText(menu, k);
+            if (text == "-") {  // a separator line under the item above
+                if (entries.size() > first) entries.back().flags |= FL_MENU_DIVIDER;
+                continue;
+            }
+            MenuEntry e;
+            e.path = title + "/";
+            for (char ch : Utf8(text)) {
+                if (ch == '/' || ch == '\\' || ch == '&' || ch == '_') e.path += '\\';
+                e.path += ch;
+            }
+            e.flags = IsMenuItemEnabled(menu, k) ? 0 : FL_MENU_INACTIVE;
+            e.choice = (static_cast<std::int32_t>(id) << 16) | k;
+            // An item once checked is a switch: unchecked, it keeps its empty box.
+            if (GetItemMark(menu, k) != noMark) {
+                switches_.insert(e.choice);
+                e.flags |= FL_MENU_VALUE;
+            }
+            if (switches_.contains(e.choice)) e.flags |= FL_MENU_TOGGLE;
+            const char key = GetItemCmd(menu, k);
+            e.shortcut = key != 0 ? FL_CTRL + (std::tolower(static_cast<unsigned char>(key))) : 0;
+            entries.push_back(std::move(e));
+        }
+    }
+    return entries;
+}
+
+// The selected characters of the focused editable text or of an active
+// text area are the desktop's primary selection (a middle click pastes them
+// in another program); a masked text's never are.
+void ModelWindow::SyncPrimarySelection() {
+    if (!shown()) return;
+    const WindowRecord& w = *model_;
+    std::string selected;
+    if (w.focusItem >= 1 && static_cast<std::size_t>(w.focusItem) <= w.items.size()) {
+        const DialogItem& focus = w.items[static_cast<std::size_t>(w.focusItem - 1)];
+        const auto from = static_cast<std::size_t>(std::max(0, std::min<int>(focus.selStart, focus.selEnd)));
+        const auto to = static_cast<std::size_t>(std::max<int>(focus.selStart, focus.selEnd));
+        if ((focus.t.kind & 0x7F) == editText && !focus.masked && to > from && to <= focus.t.text.size())
+            selected = focus.t.text.substr(from, to - from);
+    }
+    for (const TERecord* te : w.textAreas) {
+        if (!selected.empty()) break;
+        const auto from = static_cast<std::size_t>(std::max(0, std::min(te->selStart, te->selEnd)));
+        const auto to = static_cast<std::size_t>(std::max(te->selStart, te->selEnd));
+        if (te->active && to > from && to <= te->text.size())
+            selected.assign(te->text.begin() + static_cast<std::ptrdiff_t>(from), te->text.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    if (selected.empty() || selected == primary_) return;
+    primary_ = selected;
+    const std::string utf8 = Utf8(ScrapToDesktop(selected));
+    Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 0);
 }
 
 void ModelWindow::SyncMenuBar() {
@@ -504,50 +675,32 @@ void ModelWindow::SyncMenuBar() {
     barHeight_ = kMenuBarHeight;
     bar_->resize(0, 0, model_->content.width(), kMenuBarHeight);
     bar_->show();
+    // Rebuilt only when it changed: a menu a person has open stays as it is.
+    std::vector<MenuEntry> entries = MenuEntries();
+    if (entries == menuEntries_) return;
+    menuEntries_ = std::move(entries);
     bar_->clear();
-    for (std::int16_t id : ids) {
-        const MenuHandle menu = GetMenuHandle(id);
-        if (menu == kNullHandle) continue;
-        const std::string title = Utf8(GetMenuTitle(menu));
-        const std::int16_t n = CountMenuItems(menu);
-        for (std::int16_t k = 1; k <= n; ++k) {
-            const std::string text = GetMenuItemText(menu, k);
-            if (text == "-") {
-                const int last = bar_->size() - 2;  // the terminator is last
-                if (last >= 0) bar_->mode(last, bar_->mode(last) | FL_MENU_DIVIDER);
-                continue;
-            }
-            std::string path = title + "/";
-            for (char ch : Utf8(text)) {
-                if (ch == '/' || ch == '\\' || ch == '&' || ch == '_') path += '\\';
-                path += ch;
-            }
-            int flags = IsMenuItemEnabled(menu, k) ? 0 : FL_MENU_INACTIVE;
-            if (GetItemMark(menu, k) != noMark) flags |= FL_MENU_TOGGLE | FL_MENU_VALUE;
-            const char key = GetItemCmd(menu, k);
-            const int shortcut = key != 0 ? FL_CTRL + (std::tolower(static_cast<unsigned char>(key))) : 0;
-            const std::int32_t choice = (static_cast<std::int32_t>(id) << 16) | k;
-            bar_->add(path.c_str(), shortcut,
-                      [](Fl_Widget* w, void* data) {
-                          auto* self = static_cast<ModelWindow*>(w->window());
-                          QueuedEvent q;
-                          q.menuChoice = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(data));
-                          q.event.what = mouseDown;
-                          q.event.where = Point{static_cast<std::int16_t>(GetMBarHeight() / 2), 1};
-                          q.event.when = TickCount();
-                          q.target = self->model_;
-                          M().queue.push_back(q);
-                          self->MarkDirty();
-                      },
-                      reinterpret_cast<void*>(static_cast<std::intptr_t>(choice)), flags);
-        }
+    for (const MenuEntry& e : menuEntries_) {
+        bar_->add(e.path.c_str(), e.shortcut,
+                  [](Fl_Widget* w, void* data) {
+                      auto* self = static_cast<ModelWindow*>(w->window());
+                      QueuedEvent q;
+                      q.menuChoice = static_cast<std::int32_t>(reinterpret_cast<std::intptr_t>(data));
+                      q.event.what = mouseDown;
+                      q.event.where = Point{static_cast<std::int16_t>(GetMBarHeight() / 2), 1};
+                      q.event.when = TickCount();
+                      q.target = self->model_;
+                      M().queue.push_back(q);
+                      self->MarkDirty();
+                  },
+                  reinterpret_cast<void*>(static_cast<std::intptr_t>(e.choice)), e.flags);
     }
 }
 
 void ModelWindow::Sync() {
     WindowRecord& w = *model_;
     SyncMenuBar();
-    copy_label(Utf8(w.title).c_str());
+    SyncTitle();
     int x = w.content.left, y = w.content.top - barHeight_;
     int width = std::max<int>(1, w.content.width()), height = std::max<int>(1, w.content.height() + barHeight_);
     if (HasQueuedFrameEvent(model_) && shown()) {  // a person's new frame waits for the program
@@ -568,9 +721,22 @@ void ModelWindow::Sync() {
     canvas_->resize(0, barHeight_, width, height - barHeight_);
     SyncControls();
     SyncInputs();
-    if (w.visible && !shown()) show();
+    if (w.visible && !shown()) {
+        show();
+        if (w.tag != WindowKindTag::Document) MarkAsDialog(*this);
+    }
     if (!w.visible && shown()) hide();
+    SyncFocus();
+    SyncPrimarySelection();
     redraw();
+}
+
+// The window manager hears of a title only when it changes: every write
+// makes it redraw the frame. An untitled alert carries the program's name.
+void ModelWindow::SyncTitle() {
+    const std::string title = model_->title.empty() && model_->tag == WindowKindTag::Alert ? ProgramName() : Utf8(model_->title);
+    if (label() != nullptr && title == label()) return;
+    copy_label(title.c_str());
 }
 
 void ModelWindow::resize(int x, int y, int w, int h) {

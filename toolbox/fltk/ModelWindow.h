@@ -8,10 +8,14 @@
 #include <FL/Fl_Double_Window.H>
 
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "ui/Model.h"
 
 class Fl_Menu_Bar;
+class Fl_Scrollbar;
 class Fl_Widget;
 
 namespace tb::fltk {
@@ -39,6 +43,8 @@ public:
     Point Global(int x, int y) const;     // FLTK window coordinates to screen
     void PushMouse(EventKind what, int x, int y, std::uint16_t modifiers, QueuedEvent extra = {});
     void PushClick(const Rect& localBox, QueuedEvent extra = {});
+    // The mouse wheel turned `notches` (down positive) over local x, y; false when nothing there scrolls.
+    bool WheelAt(int x, int y, int notches);
     bool PushKeyFromEvent();              // the FLTK key event as a keyDown; false when it has no character
     void MarkDirty();
     // Ctrl+V: the desktop's clipboard becomes the scrap, then the key goes to the model.
@@ -49,8 +55,20 @@ public:
     void resize(int x, int y, int w, int h) override;
 
 private:
+    struct MenuEntry {
+        std::string path;
+        int shortcut = 0, flags = 0;
+        std::int32_t choice = 0;  // menu << 16 | item
+        friend bool operator==(const MenuEntry&, const MenuEntry&) = default;
+    };
+    std::vector<MenuEntry> MenuEntries();
+    ControlRecord* ScrollBarBeside(const Rect& view) const;
+    void SyncTitle();
     void SyncControls();
+    void SyncScrollBar(Fl_Scrollbar& bar, const ControlRecord& c);
     void SyncInputs();
+    void SyncFocus();
+    void SyncPrimarySelection();
     void SyncMenuBar();
     Fl_Widget* MakeControlWidget(ControlRecord* control);
 
@@ -60,6 +78,9 @@ private:
     Fl_Menu_Bar* bar_ = nullptr;
     std::map<ControlRecord*, Fl_Widget*> controls_;
     std::map<std::int16_t, ItemInput*> inputs_;
+    std::set<std::int32_t> switches_;     // menu items (menu << 16 | item) that have carried a check mark
+    std::vector<MenuEntry> menuEntries_;  // what the menu bar shows
+    std::string primary_;                 // the text last made the primary selection
     int placedX_ = -1, placedY_ = -1;
     int syncedW_ = -1, syncedH_ = -1;     // the size Sync last gave the window
     bool awaitingPaste_ = false;

@@ -15,10 +15,12 @@
 #include <map>
 #include <set>
 
+#include "DesktopFrame.h"
 #include "ModelWindow.h"
 #include "Painter.h"
 #include "PngFile.h"
 #include "toolbox/Files.h"
+#include "toolbox/Scrap.h"
 #include "ui/HeadlessDriver.h"
 
 namespace tb::fltk {
@@ -117,19 +119,28 @@ public:
 
     void ScrapChanged(const std::string& text) override {
         if (!Display()) return;
-        const std::string utf8 = ToUtf8(text);
+        const std::string utf8 = ToUtf8(ScrapToDesktop(text));
         Fl::copy(utf8.c_str(), static_cast<int>(utf8.size()), 1);
     }
 
+    // The chooser keeps the address of its title, so the title's text lives
+    // until the chooser is gone. It opens on the current folder with an empty
+    // name (or the proposed one) for a person to type.
     std::optional<std::string> ChooseFile(bool save, const std::string& prompt, const std::string& defaultName,
-                                          const std::string& pattern) override {
+                                          const std::string& pattern, std::optional<Point> where) override {
         if (!Display()) return std::nullopt;
         SyncDirty();
-        const std::string start = JoinPath(DefaultFolder(), defaultName);
-        Fl_File_Chooser chooser(start.c_str(), pattern.c_str(), save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
-                                ToUtf8(prompt).c_str());
+        const std::string title = ToUtf8(prompt);
+        const std::string folder = DefaultFolder();
+        Fl_File_Chooser chooser(folder.c_str(), pattern.c_str(), save ? Fl_File_Chooser::CREATE : Fl_File_Chooser::SINGLE,
+                                title.c_str());
         chooser.preview(0);
-        chooser.show();
+        chooser.directory(folder.c_str());
+        chooser.value(defaultName.empty() ? nullptr : JoinPath(folder, defaultName).c_str());
+        Fl_Window* window = chooser.newButton->window();
+        chooser.show();  // it puts itself under the pointer: placed after
+        PlaceDialog(*window, where);
+        MarkAsDialog(*window);
         while (chooser.shown()) Fl::wait();
         if (chooser.count() < 1 || chooser.value() == nullptr) return std::nullopt;
         return std::string(chooser.value());
@@ -246,6 +257,7 @@ private:
         // FLTK takes this connection: closing it first could reset the
         // server (its last client gone) just as FLTK connects.
         fl_open_display(probe);
+        Fl_Window::default_xclass(ProgramName());
         Fl::visible_focus(0);
         Fl::scheme("gtk+");
         return displayOk_ = true;

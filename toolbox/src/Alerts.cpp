@@ -61,7 +61,8 @@ bool IsAlertButton(DialogPtr d, std::int16_t item) {
     return item >= kFirstButton && item <= kLastAlertButton && (kind & 0x7F) == (ctrlItem | btnCtrl);
 }
 
-// Return and Enter choose the first button, Escape and Command-period the second.
+// Return and Enter choose the first button; Escape and Command-period (the
+// window's close button too) the second, or the first when it is the only one.
 bool AlertFilter(DialogPtr d, EventRecord* event, std::int16_t* item) {
     if (event->what != keyDown && event->what != autoKey) return false;
     const char key = static_cast<char>(event->message & charCodeMask);
@@ -69,8 +70,13 @@ bool AlertFilter(DialogPtr d, EventRecord* event, std::int16_t* item) {
         *item = kFirstButton;
         return true;
     }
-    if ((key == kEscapeChar || (key == '.' && (event->modifiers & cmdKey) != 0)) && IsAlertButton(d, kSecondButton)) {
+    if (key != kEscapeChar && !(key == '.' && (event->modifiers & cmdKey) != 0)) return false;
+    if (IsAlertButton(d, kSecondButton)) {
         *item = kSecondButton;
+        return true;
+    }
+    if (IsAlertButton(d, kFirstButton) && !IsAlertButton(d, kLastAlertButton)) {
+        *item = kFirstButton;
         return true;
     }
     return false;

@@ -50,6 +50,9 @@ std::int16_t GetControlMinimum(ControlHandle control);
 void SetControlMinimum(ControlHandle control, std::int16_t min);
 std::int16_t GetControlMaximum(ControlHandle control);
 void SetControlMaximum(ControlHandle control, std::int16_t max);
+// A scroll bar's view size: how much of the whole its window shows, in the
+// units of its value; the thumb's length shows it. 0 (the start): not known.
+void SetControlViewSize(ControlHandle control, std::int32_t viewSize);
 void HiliteControl(ControlHandle control, std::int16_t hilite);  // 0 enabled, 255 disabled, 1..253 a part pressed
 std::int16_t GetControlHilite(ControlHandle control);
 std::string GetControlTitle(ControlHandle control);

@@ -20,6 +20,11 @@ std::int32_t PutScrap(std::int32_t length, ResType type, const void* source);
 std::int32_t GetScrap(Handle destination, ResType type, std::int32_t* offset);
 inline constexpr std::int32_t noTypeErr = -102;
 
+// Line ends at the desktop's boundary: the scrap keeps carriage returns,
+// the desktop's clipboard and selections hold line feeds.
+std::string ScrapToDesktop(std::string_view scrap);      // CR -> LF
+std::string ScrapFromDesktop(std::string_view desktop);  // CR LF and LF -> CR
+
 std::string GetScrapText();
 void PutScrapText(std::string_view text);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,9 +28,10 @@ struct StandardFileReply {
 // (letters compared without regard to case) are offered.
 void StandardGetFile(std::string_view prompt, std::span<const ResType> types, StandardFileReply* reply,
                      std::string_view name = {});
-// Save: `type` names the kind of file (its extension is proposed; 0: any).
+// Save: `type` names the kind of file (its extension is proposed; 0: any);
+// the dialog's top left is at `where` on the screen, centred without one.
 void StandardPutFile(std::string_view prompt, std::string_view defaultName, ResType type,
-                     StandardFileReply* reply);
+                     StandardFileReply* reply, std::optional<Point> where = std::nullopt);
 
 // The file-name extension that stands for a file type on this platform
 // ('TEXT' -> "txt"); empty when none. Registered types are kept for the run.

@@ -65,9 +65,11 @@ public:
     virtual void Beep() {}
     virtual void CursorChanged(CursorKind) {}
     virtual void ScrapChanged(const std::string&) {}
-    // A real file dialog; nullopt when cancelled (headless: always).
+    // A real file dialog titled with its prompt, its top left at `where` on
+    // the screen (nullopt: centred); nullopt when cancelled (headless: always).
     virtual std::optional<std::string> ChooseFile(bool save, const std::string& prompt,
-                                                  const std::string& defaultName, const std::string& pattern) = 0;
+                                                  const std::string& defaultName, const std::string& pattern,
+                                                  std::optional<Point> where) = 0;
     // The page set-up and print dialogs of a person; headless: confirmed.
     virtual bool ConfirmPrinting(bool pageSetup) = 0;
     virtual void DocumentPrinted(const PrintedDocument&) {}

@@ -92,6 +92,12 @@ void SetControlMaximum(ControlHandle control, std::int16_t max) {
     Changed(control);
 }
 
+void SetControlViewSize(ControlHandle control, std::int32_t viewSize) {
+    if (!Live(control) || control->viewSize == viewSize) return;
+    control->viewSize = viewSize;
+    Changed(control);
+}
+
 void HiliteControl(ControlHandle control, std::int16_t hilite) {
     if (!Live(control)) return;
     control->hilite = hilite;

@@ -148,12 +148,26 @@ EditResult EditItemText(DialogItem& item, char key) {
     }
 }
 
+// A check box a person can reach with Tab and toggle with Space.
+bool IsFocusableCheckBox(const DialogItem& item) {
+    const ControlRecord* c = item.control;
+    return c != nullptr && c->procID == checkBoxProc && c->visible && c->hilite != kControlInactive && !item.hidden &&
+           ItemEnabled(item);
+}
+
+// Tab: the next editable text or check box in item order (Shift+Tab: the one before).
 void MoveFocus(WindowPtr d, bool backwards) {
     const auto n = static_cast<std::int16_t>(d->items.size());
     for (std::int16_t step = 1; step <= n; ++step) {
         std::int16_t i = static_cast<std::int16_t>(((d->focusItem - 1 + (backwards ? -step : step)) % n + n) % n + 1);
-        if (BaseKind(d->items[static_cast<std::size_t>(i - 1)]) == editText && !d->items[static_cast<std::size_t>(i - 1)].hidden) {
+        const DialogItem& item = d->items[static_cast<std::size_t>(i - 1)];
+        if (BaseKind(item) == editText && !item.hidden) {
             SelectDialogItemText(d, i, 0, kWholeText);
+            return;
+        }
+        if (IsFocusableCheckBox(item)) {
+            d->focusItem = i;
+            M().Changed(d);
             return;
         }
     }
@@ -474,6 +488,13 @@ void ModalDialog(ModalFilterProc filter, std::int16_t* itemHit) {
                 }
                 DialogItem* focus = ItemOf(d, d->focusItem);
                 if (focus == nullptr) break;
+                if (BaseKind(*focus) != editText) {  // a check box: Space clicks it
+                    if (key == ' ' && (event.modifiers & cmdKey) == 0 && IsFocusableCheckBox(*focus)) {
+                        *itemHit = ClickItem(d, d->focusItem, *next);
+                        return;
+                    }
+                    break;
+                }
                 if ((event.modifiers & cmdKey) == 0) {
                     TypeIntoItem(*focus, key);
                     m.Changed(d);

@@ -1,6 +1,7 @@
 // The event queue seen by a program's own loop (WaitNextEvent), the tick
 // clock, the double-click time, the held mouse of a tracked click, and the
 // clipboard and cursor state.
+#include <algorithm>
 #include <chrono>
 
 #include "Model.h"
@@ -112,6 +113,22 @@ std::int32_t GetScrap(Handle destination, ResType type, std::int32_t* offset) {
         std::copy(text.begin(), text.end(), lock.data());
     }
     return static_cast<std::int32_t>(text.size());
+}
+
+std::string ScrapToDesktop(std::string_view scrap) {
+    std::string out(scrap);
+    std::replace(out.begin(), out.end(), '\r', '\n');
+    return out;
+}
+
+std::string ScrapFromDesktop(std::string_view desktop) {
+    std::string out;
+    out.reserve(desktop.size());
+    for (std::size_t i = 0; i < desktop.size(); ++i) {
+        if (desktop[i] == '\r' && i + 1 < desktop.size() && desktop[i + 1] == '\n') continue;  // the LF ends it
+        out += desktop[i] == '\n' ? '\r' : desktop[i];
+    }
+    return out;
 }
 
 std::string GetScrapText() { return M().scrap; }

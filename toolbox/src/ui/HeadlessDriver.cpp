@@ -21,7 +21,8 @@ public:
     void WindowChanged(WindowPtr) override {}
     void WindowDisposed(WindowPtr) override {}
     void Pump(std::uint32_t) override {}
-    std::optional<std::string> ChooseFile(bool, const std::string&, const std::string&, const std::string&) override {
+    std::optional<std::string> ChooseFile(bool, const std::string&, const std::string&, const std::string&,
+                                          std::optional<Point>) override {
         return std::nullopt;
     }
     bool ConfirmPrinting(bool) override { return true; }

@@ -43,6 +43,7 @@ struct ControlRecord {
     Rect bounds;
     std::string title;
     std::int16_t value = 0, min = 0, max = 0, procID = 0, hilite = 0;
+    std::int32_t viewSize = 0;      // scroll bars: how much of the whole is shown (0: not known)
     bool visible = true;
     std::int32_t refCon = 0;
     MenuHandle menu = kNullHandle;  // pop-ups

@@ -114,7 +114,7 @@ void StandardGetFile(std::string_view prompt, std::span<const ResType> types, St
         path = *scripted;
     } else {
         const std::string pattern = name.empty() ? Pattern(types) : NamePattern(name);
-        path = M().driver().ChooseFile(false, std::string(prompt), "", pattern);
+        path = M().driver().ChooseFile(false, std::string(prompt), "", pattern, std::nullopt);
     }
     if (!path) return;
     ResType type = 0;
@@ -127,7 +127,8 @@ void StandardGetFile(std::string_view prompt, std::span<const ResType> types, St
     reply->sfType = type;
 }
 
-void StandardPutFile(std::string_view prompt, std::string_view defaultName, ResType type, StandardFileReply* reply) {
+void StandardPutFile(std::string_view prompt, std::string_view defaultName, ResType type, StandardFileReply* reply,
+                     std::optional<Point> where) {
     if (reply == nullptr) return;
     *reply = StandardFileReply{};
     std::optional<std::string> path;
@@ -136,7 +137,7 @@ void StandardPutFile(std::string_view prompt, std::string_view defaultName, ResT
     } else {
         const ResType one[] = {type};
         path = M().driver().ChooseFile(true, std::string(prompt), std::string(defaultName),
-                                       type != 0 ? Pattern(one) : std::string("*"));
+                                       type != 0 ? Pattern(one) : std::string("*"), where);
     }
     if (!path) return;
     Fill(reply, *path);
