@@ -118,6 +118,7 @@ STR# 13257 "Progress messages"
 STR# 13258 "Information texts"
 1: An object of this name exists on the server and is not a table, so it is not replaced. Rename the host table or the server object.
 2: Your password cannot be remembered: no keyring (Secret Service) answered. You are logged in, but you will be asked for the password next time.
+3: The debug log ^1 could not be written (^2), so logging has stopped. Free some space or choose another folder, then start the log again.
 
 # Question alert: item <message number> is its text; the first button
 # answers yes.

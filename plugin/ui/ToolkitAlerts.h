@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace kivo {
 
@@ -14,6 +15,10 @@ inline constexpr std::int16_t kStrQuestions = 13259;
 
 // Item `message` of list 13258 in alert 13257.
 void ShowMessageAlert(std::int16_t message);
+
+// The same, with "^1" and "^2" of the item's text replaced by `first` and
+// `second` (a file's name and the system's error, say).
+void ShowMessageAlert(std::int16_t message, std::string_view first, std::string_view second);
 
 // Item `message` of list 13259 in alert 13258; true when answered with button 1.
 bool AskConfirmation(std::int16_t message);

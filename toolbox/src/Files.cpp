@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <mutex>
 #include <vector>
@@ -44,9 +45,21 @@ std::int16_t ErrnoToOsErr(int err) {
         case EROFS: return wrPermErr;
         case EMFILE:
         case ENFILE: return tmfoErr;
+        case ENOSPC:
+        case EDQUOT: return dskFulErr;
         default: return ioErr;
     }
 }
+
+// The errno each error code stands for, to name it in the system's words.
+struct ErrorErrno {
+    std::int16_t err;
+    int number;
+};
+constexpr ErrorErrno kErrorErrnos[] = {
+    {fnfErr, ENOENT}, {dupFNErr, EEXIST}, {wrPermErr, EACCES}, {tmfoErr, EMFILE},
+    {dskFulErr, ENOSPC}, {ioErr, EIO},
+};
 
 // The descriptor of an open file, or -1 (and rfNumErr in *err).
 OpenFileRec Lookup(FileRef ref, std::int16_t* err) {
@@ -202,7 +215,7 @@ std::int16_t WriteFile(FileRef ref, const void* buffer, std::int32_t* count) {
         if (n < 0) {
             if (errno == EINTR) continue;
             *count = done;
-            return ioErr;
+            return ErrnoToOsErr(errno);
         }
         done += static_cast<std::int32_t>(n);
     }
@@ -282,6 +295,12 @@ std::string FolderPathOfRef(FolderRef ref) {
     const auto& folders = FolderRefs();
     if (ref < 1 || static_cast<std::size_t>(ref) > folders.size()) return {};
     return folders[static_cast<std::size_t>(ref - 1)];
+}
+
+std::string FileErrorText(std::int16_t err) {
+    for (const ErrorErrno& e : kErrorErrnos)
+        if (e.err == err) return std::strerror(e.number);
+    return "error " + std::to_string(err);
 }
 
 }  // namespace tb

@@ -16,6 +16,7 @@ inline constexpr std::int16_t posErr = -40;     // a position before the start o
 inline constexpr std::int16_t tmfoErr = -42;    // too many files open
 inline constexpr std::int16_t paramErr = -50;
 inline constexpr std::int16_t rfNumErr = -51;   // no open file of that number
+inline constexpr std::int16_t dskFulErr = -34;  // the disk (or the user's quota) is full
 
 std::int16_t CreateFile(const std::string& path, ResType type, ResType creator);  // 0 or an error code
 std::int16_t GetFileInfo(const std::string& path, ResType* type, ResType* creator);
@@ -30,6 +31,10 @@ std::int16_t GetFileLength(FileRef ref, std::int32_t* length);
 std::int16_t SetFilePosition(FileRef ref, std::int32_t position);
 std::int16_t CloseFile(FileRef ref);
 std::int16_t DeleteFile(const std::string& path);
+
+// The system's words for a file error code ("No space left on device"), for
+// an alert that names what went wrong.
+std::string FileErrorText(std::int16_t err);
 
 std::string DefaultFolder();                       // the current working folder unless set
 void SetDefaultFolder(const std::string& folder);
