@@ -1,6 +1,7 @@
 // The debug window's log file, through the toolbox's files.
 #include "plugin/ui/DebugTextLog.h"
 
+#include "plugin/ui/DebugWindowMenus.h"
 #include "plugin/ui/ToolkitAlerts.h"
 #include "plugin/ui/TraceState.h"
 #include "toolbox/Files.h"
@@ -64,6 +65,7 @@ void WriteTraceLog(TraceState& trace, std::string_view text) {
     if (const std::int16_t err = tb::WriteFile(trace.logFile, text.data(), &count); err != tb::noErr) {
         const std::string path = trace.logPath;
         StopTraceLog(trace);  // first: the alert's own trace lines must not come back here
+        UpdateLogMenuItems(trace);
         ReportLogError(path, err);
     }
 }
