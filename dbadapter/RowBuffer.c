@@ -269,9 +269,14 @@ KIVO_EXPORT RETCODE dbcanquery(DBPROCESS* dbproc) {
 
 typedef void (*CloseFn)(DBPROCESS*);
 
+/* FreeTDS's dbclose keeps a remote procedure call that was initialised but
+ * never sent (its record and parameters leak); DB-Library frees it with the
+ * connection. The reset is skipped on a dead connection, where FreeTDS would
+ * report the dead connection instead. */
 KIVO_EXPORT void dbclose(DBPROCESS* dbproc) {
     NEXT_ENTRY(CloseFn, dbclose);
     ForgetState(dbproc);
+    if (dbproc != NULL && !dbdead(dbproc)) dbrpcinit(dbproc, "", DBRPCRESET);
     next_dbclose(dbproc);
 }
 

@@ -120,9 +120,10 @@ STR# 13258 "Information texts"
 2: Your password cannot be remembered: no keyring (Secret Service) answered. You are logged in, but you will be asked for the password next time.
 3: The link document ^1 could not be saved: ^2 (file system error ^3). Choose another folder or name, or make room, and save again.
 4: The host table ^1 already exists, so the server table was not imported. Rename or delete the host table, then import again.
+5: The debug log ^1 could not be written: ^2 (file system error ^3), so logging has stopped. Free some space or choose another folder, then start the log again.
 
 # What a file system error means, for the information texts that name one
-# (^2 of item 3 above). The plug-in maps each error code to an item; item 6
+# (^2 of items 3 and 5 above). The plug-in maps each error code to an item; item 6
 # stands for any other code.
 STR# 13275 "File system errors"
 1: the folder or the file does not exist

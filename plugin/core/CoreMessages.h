@@ -9,6 +9,8 @@ namespace kivo {
 
 // Plug-in messages (ReportPluginMessage).
 inline constexpr int kMsgLibraryLoadFailed = 1001;
+inline constexpr int kMsgUnexpectedCondition = 1003;
+inline constexpr int kMsgOutOfMemory = 1006;
 inline constexpr int kMsgBadLoginHandle = 1046;
 inline constexpr int kMsgBadConnectionHandle = 1047;
 inline constexpr int kMsgBadLinkHandle = 1048;

@@ -1,9 +1,14 @@
 // The wrapper pattern, stated once: every command runs through here.
 #include "plugin/core/Dispatch.h"
 
+#include <exception>
+#include <new>
+
 #include "plugin/core/CommandTable.h"
+#include "plugin/core/CoreMessages.h"
 #include "plugin/core/HandleChecks.h"
 #include "plugin/core/PluginContext.h"
+#include "plugin/core/PluginMessage.h"
 #include "plugin/ui/TraceHooks.h"
 
 namespace kivo {
@@ -71,6 +76,18 @@ void StoreFailureValue(const CommandCall& call) {
 // any command's, and it answers its failure value.
 void UnbuiltCommand(CommandCall& call) { call.setFailureValue(); }
 
+// A command whose work threw (the C heap ran out, or a library call threw):
+// its failure value, and the message that says why. Owners already released
+// what the work held; the report itself must not throw past the entry point.
+void AbandonCommand(const CommandCall& call, int message) {
+    try {
+        StoreFailureValue(call);
+        ReportPluginMessage(call.context(), message, kSeverityError);
+    } catch (const std::exception&) {
+        call.setFailureValue();
+    }
+}
+
 }  // namespace
 
 bool ValidateHandles(CommandCall& call) {
@@ -99,12 +116,18 @@ void DispatchCommand(PluginContext& context, int selector, const ArgumentPointer
 }
 
 void RunCommand(CommandCall& call, CommandHandler handler) {
-    TraceArguments(call);
-    ClearResults(call);
-    if (ValidateHandles(call))
-        handler(call);
-    else
-        StoreFailureValue(call);
+    try {
+        TraceArguments(call);
+        ClearResults(call);
+        if (ValidateHandles(call))
+            handler(call);
+        else
+            StoreFailureValue(call);
+    } catch (const std::bad_alloc&) {
+        AbandonCommand(call, kMsgOutOfMemory);
+    } catch (const std::exception&) {
+        AbandonCommand(call, kMsgUnexpectedCondition);
+    }
     TraceResult(call);
 }
 

@@ -145,7 +145,10 @@ bool ReadTargetVariable(PluginContext& context, ArrayTarget& target) {
 
 // Reads the variable and gives the target new data holding element 0 alone.
 bool PrepareArrayTarget(PluginContext& context, ArrayTarget& target) {
-    if (!ReadTargetVariable(context, target)) return false;
+    if (!ReadTargetVariable(context, target)) {  // no variable of that name
+        ReportPluginMessage(context, query::kMsgNoSuchHostObject, kSeverityBadHostObject);
+        return false;
+    }
     const std::optional<ArrayGeometry> geometry = GeometryOf(target.value.kind());
     std::int16_t elementSize = geometry ? geometry->elementSize : 0;
     if (geometry && IsStringArray(target)) elementSize = StringElementSize(target.value);

@@ -130,6 +130,14 @@ void GetRowCommand(CommandCall& call) {
     call.setNumber(status);
 }
 
+// Whether `name` names a host object a column can be bound to: a variable
+// the host knows, or a field reference the host resolves (a table or field
+// it does not know, or a name in another case, resolves to nothing).
+bool NamesHostObject(const PluginContext& context, std::string_view name) {
+    if (IsFieldReference(name)) return ResolveFieldReference(context, name).found();
+    return GetVariableKind(context, name) != KindCode(abi::ValueKind::Undefined);
+}
+
 void BindCommand(CommandCall& call) {
     PluginContext& context = call.context();
     const int column = call.integerArg(1);
@@ -139,7 +147,7 @@ void BindCommand(CommandCall& call) {
         call.setFlag(false);
         return;
     }
-    if (!IsFieldReference(name) && GetVariableKind(context, name) == KindCode(abi::ValueKind::Undefined)) {  // 2
+    if (!NamesHostObject(context, name)) {                                                  // 2
         ReportPluginMessage(context, query::kMsgNoSuchHostObject, kSeverityBadHostObject);
         call.setFlag(false);
         return;
@@ -149,12 +157,13 @@ void BindCommand(CommandCall& call) {
         call.setFlag(true);
         return;
     }
-    if (!GrowBindings(bindings, column)) {                                                  // 4
+    const ColumnBinding binding = BindingFor(context, name);                                // 5
+    if (!GrowBindings(bindings, column) || !WriteCountedListElement(bindings, column - 1, &binding)) {  // 4
+        ReportPluginMessage(context, query::kMsgNoMemoryForRecord, kSeverityError);
         call.setFlag(false);
         return;
     }
-    const ColumnBinding binding = BindingFor(context, name);                                // 5
-    call.setFlag(WriteCountedListElement(bindings, column - 1, &binding));
+    call.setFlag(true);
 }
 
 void CancelCommand(CommandCall& call) { call.setFlag(CancelResults(call.context(), call.dbproc()) == SUCCEED); }

@@ -8,6 +8,7 @@
 #include "plugin/dblib/Batch.h"
 #include "plugin/dblib/CatalogColumns.h"
 #include "plugin/dblib/DbFunctionTable.h"
+#include "plugin/dblib/QueryMessages.h"
 #include "plugin/dblib/ResultLoop.h"
 #include "plugin/host/CharacterConversion.h"
 
@@ -19,14 +20,19 @@ inline constexpr int kNameColumn = 1;
 inline constexpr int kIdColumn = 1;
 
 // Sends `query` without tracing it, executes it and reads every row's first
-// column into `menu`; reports `alert` when executing or reading fails.
-void FillMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu, std::string_view query, int alert) {
+// column into `menu`; reports `alert` when executing or reading fails, and
+// the memory message once when a name could not be added.
+bool FillMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu, std::string_view query, int alert) {
     SendCommandText(context, dbproc, query);
     if (ExecuteBatch(context, dbproc, false) != SUCCEED || ReadResults(context, dbproc) != SUCCEED) {
         ReportPluginMessage(context, alert, kSeverityError);
-        return;
+        return true;
     }
-    while (ReadRow(context, dbproc) == REG_ROW) tb::AppendMenuItem(menu, TextColumn(context, dbproc, kNameColumn));
+    bool complete = true;
+    while (ReadRow(context, dbproc) == REG_ROW)
+        complete = tb::AppendMenuItem(menu, TextColumn(context, dbproc, kNameColumn)) && complete;
+    if (!complete) ReportPluginMessage(context, query::kMsgNoMemoryForRecord, kSeverityError);
+    return complete;
 }
 
 }  // namespace
@@ -62,15 +68,15 @@ bool UseDatabase(PluginContext& context, DBPROCESS* dbproc, std::optional<std::s
     return used == SUCCEED;
 }
 
-void FillServerDatabaseMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu) {
-    if (menu == tb::kNullHandle) return;
+bool FillServerDatabaseMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu) {
+    if (menu == tb::kNullHandle) return true;
     context.db->dbuse(dbproc, std::string(kMasterDatabase).c_str());
-    FillMenu(context, dbproc, menu, kDatabaseListQuery, kAlertDatabaseListFailed);
+    return FillMenu(context, dbproc, menu, kDatabaseListQuery, kAlertDatabaseListFailed);
 }
 
-void FillServerTableMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu) {
-    if (menu == tb::kNullHandle) return;
-    FillMenu(context, dbproc, menu, kTableMenuQuery, kAlertTableListFailed);
+bool FillServerTableMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu) {
+    if (menu == tb::kNullHandle) return true;
+    return FillMenu(context, dbproc, menu, kTableMenuQuery, kAlertTableListFailed);
 }
 
 }  // namespace kivo

@@ -46,8 +46,9 @@ bool UseDatabase(PluginContext& context, DBPROCESS* dbproc, std::optional<std::s
 
 // Appends every database name (the connection is left in "master"), or every
 // table and view name of the current database, to `menu`. Alert 1040 or 1013
-// when the query cannot be run; nothing at all without a menu.
-void FillServerDatabaseMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu);
-void FillServerTableMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu);
+// when the query cannot be run; nothing at all without a menu. False after
+// message 1006 when memory ran out for a name (the menu lacks it).
+bool FillServerDatabaseMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu);
+bool FillServerTableMenu(PluginContext& context, DBPROCESS* dbproc, tb::MenuHandle menu);
 
 }  // namespace kivo

@@ -7,6 +7,7 @@
 #include "plugin/core/CommandCall.h"
 #include "plugin/core/PluginMessage.h"
 #include "plugin/dblib/ServerSources.h"
+#include "plugin/dblib/QueryMessages.h"
 #include "plugin/host/HostData.h"
 #include "toolbox/Files.h"
 #include "toolbox/Platform.h"
@@ -112,10 +113,21 @@ std::int16_t FillServerNames(PluginContext& context, const std::function<void(st
 
 std::int16_t FillServerMenu(PluginContext& context, tb::MenuHandle menu) {
     if (!tb::IsMenu(menu)) return kNoMenuHandle;
-    return FillServerNames(context, [menu](std::string_view name) {
-        if (!tb::AppendMenuItem(menu, " ")) return;
-        tb::SetMenuItemText(menu, tb::CountMenuItems(menu), name);
+    bool complete = true;
+    const std::int16_t read = FillServerNames(context, [menu, &complete](std::string_view name) {
+        if (!tb::AppendMenuItem(menu, " ")) {
+            complete = false;
+            return;
+        }
+        const std::int16_t item = tb::CountMenuItems(menu);
+        tb::SetMenuItemText(menu, item, name);
+        if (tb::GetMenuItemText(menu, item) == name) return;
+        tb::DeleteMenuItem(menu, item);  // never a blank server the user could choose
+        complete = false;
     });
+    if (complete) return read;
+    ReportPluginMessage(context, query::kMsgNoMemoryForRecord, kSeverityError);
+    return tb::memFullErr;
 }
 
 void InterfacesFileCommand(CommandCall& call) { call.setString(InterfacesFilePath(kCommandPathLimit)); }

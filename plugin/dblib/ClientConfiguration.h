@@ -56,8 +56,10 @@ std::int16_t FillServerNames(PluginContext& context, const std::function<void(st
 
 // FillServerMenu: appends every server name to `menu` (an item of one blank
 // whose text is then set to the name, so no character acts as a menu
-// control character). 0 at the end of the file, -109 without a menu, else
-// the code of FillServerNames.
+// control character). 0 at the end of the file, -109 without a menu,
+// memFullErr after message 1006 when a name could not be added (the menu
+// then lacks it, and holds no blank item in its place), else the code of
+// FillServerNames.
 inline constexpr std::int16_t kNoMenuHandle = -109;
 std::int16_t FillServerMenu(PluginContext& context, tb::MenuHandle menu);
 

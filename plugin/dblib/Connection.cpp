@@ -35,7 +35,10 @@ void RunOpenBatch(PluginContext& context, DBPROCESS* dbproc) {
         RunBatchDiscardRows(context, dbproc, batch);  // its outcome does not matter
 }
 
-// Fills a new record and registers it with its login.
+// Fills a new record and registers it with its login. When the registry
+// cannot grow, a handle every command would refuse is no answer: the record
+// is released, the caller closes the connection, and null comes back after
+// the out-of-memory message.
 tb::Handle RegisterNewRecord(PluginContext& context, tb::OwnedHandle record, DBPROCESS* dbproc, tb::Handle login) {
     {
         RecordLock<ProcRecord> proc(record.get());
@@ -44,9 +47,11 @@ tb::Handle RegisterNewRecord(PluginContext& context, tb::OwnedHandle record, DBP
         proc->dbproc = dbproc;
         proc->returnValues = tb::kNullHandle;
     }
-    const tb::Handle handle = record.release();
-    RegisterConnection(context, handle, login);  // when it cannot grow the record stays unregistered
-    return handle;
+    if (!RegisterConnection(context, record.get(), login)) {
+        ReportPluginMessage(context, query::kMsgNoMemoryForRecord, kSeverityError);
+        return tb::kNullHandle;
+    }
+    return record.release();
 }
 
 // Unregisters the connection, clears its signature and releases the record
@@ -94,7 +99,9 @@ tb::Handle OpenConnection(PluginContext& context, tb::Handle login) {
     DBPROCESS* dbproc = OpenTemporaryConnection(context, login);
     ShowArrowCursor();
     if (dbproc == nullptr) return tb::kNullHandle;                                // 3
-    return RegisterNewRecord(context, std::move(record), dbproc, login);         // 4, 5
+    const tb::Handle handle = RegisterNewRecord(context, std::move(record), dbproc, login);  // 4, 5
+    if (handle == tb::kNullHandle) CloseTemporaryConnection(context, dbproc);
+    return handle;
 }
 
 void CloseConnection(PluginContext& context, tb::Handle connection) {
@@ -112,7 +119,9 @@ tb::Handle OpenCommitConnection(PluginContext& context, tb::Handle login) {
     DBPROCESS* dbproc = context.db->open_commit(parts.login, parts.server.data());
     if (dbproc == nullptr) return tb::kNullHandle;
     RunOpenBatch(context, dbproc);
-    return RegisterNewRecord(context, std::move(record), dbproc, login);
+    const tb::Handle handle = RegisterNewRecord(context, std::move(record), dbproc, login);
+    if (handle == tb::kNullHandle) context.db->close_commit(dbproc);
+    return handle;
 }
 
 void CloseCommitConnection(PluginContext& context, tb::Handle connection) {

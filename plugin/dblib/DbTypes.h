@@ -64,6 +64,7 @@ inline constexpr int DBMAXNAME = 128;
 inline constexpr int DBTXPLEN = 16;   // text pointer length
 inline constexpr int DBTXTSLEN = 8;   // text timestamp length
 inline constexpr BYTE DBRPCRETURN = 1;
+inline constexpr DBSMALLINT DBRPCRESET = 2;  // dbrpcinit option: drop the call being built
 
 // Which field of a login record dbsetlname sets.
 inline constexpr int DBSETHOST = 1;

@@ -88,7 +88,11 @@ void RetDataCommand(CommandCall& call) {
     call.setNumber(1);                                                                         // 7
 }
 
+// A call initialised before and never sent is dropped first: FreeTDS keeps
+// it (and refuses a second dbrpcinit of the same name without a word) while
+// its parameters point into the value buffers released below.
 void RpcInitCommand(CommandCall& call) {
+    if (Db(call).dbdead(call.dbproc()) == DBFALSE) Db(call).dbrpcinit(call.dbproc(), "", DBRPCRESET);
     {
         RecordLock<ProcRecord> proc(call.handleArg(0));
         if (proc) {

@@ -12,6 +12,7 @@
 #include "plugin/core/SqlQuote.h"
 #include "plugin/dblib/Batch.h"
 #include "plugin/dblib/QueryMessages.h"
+#include "plugin/host/BlockText.h"
 #include "plugin/host/HostStructure.h"
 #include "plugin/host/HostVariables.h"
 #include "plugin/link/LinkMessages.h"
@@ -98,13 +99,18 @@ std::pair<std::string_view, std::string_view> TypeQuestion(const LinkRecord& lin
 bool BindLinkColumn(PluginContext& context, tb::Handle handle, std::string_view column, std::string_view target) {
     LinkLock link(handle);
     if (!link) return false;
+    // A field reference names a field or nothing: it never falls back to a
+    // variable (a variable's name never starts with "[").
     const FieldAddress field = ResolveFieldReference(context, target);
-    if (!field.found() && GetVariableKind(context, target) == kUndefinedKind) {
+    if (!field.found() && (IsFieldReference(target) || GetVariableKind(context, target) == kUndefinedKind)) {
         ReportPluginMessage(context, query::kMsgNoSuchHostObject, kSeverityBadHostObject);
         return false;
     }
     if (link->bindings == tb::kNullHandle) link->bindings = NewBindingList();
-    if (link->bindings == tb::kNullHandle) return false;
+    if (link->bindings == tb::kNullHandle) {
+        Report(context, query::kMsgNoMemoryForRecord);
+        return false;
+    }
     if (field.found() && BindsOtherTable(*link, field.table)) {
         Report(context, link::kMsgSecondHostTable);
         return false;
@@ -115,7 +121,11 @@ bool BindLinkColumn(PluginContext& context, tb::Handle handle, std::string_view 
     if (!name) return false;
     SetLinkText(binding->columnName, kBindingColumnNameSize, *name);
     binding->columnType = kColumnTypeUnknown;
-    return AppendCountedListElement(link->bindings, &*binding);
+    if (!AppendCountedListElement(link->bindings, &*binding)) {
+        Report(context, query::kMsgNoMemoryForRecord);
+        return false;
+    }
+    return true;
 }
 
 bool SetLinkKey(PluginContext& context, tb::Handle handle, std::string_view column, std::string_view target) {
@@ -140,9 +150,9 @@ bool SetLinkKey(PluginContext& context, tb::Handle handle, std::string_view colu
     return true;
 }
 
-void SetLinkWhere(PluginContext& context, tb::Handle handle, std::string_view clause, std::string_view extraTables) {
+bool SetLinkWhere(PluginContext& context, tb::Handle handle, std::string_view clause, std::string_view extraTables) {
     LinkLock link(handle);
-    if (!link) return;
+    if (!link) return false;
     tb::Handle copy = tb::kNullHandle;
     bool copied = true;
     if (!clause.empty()) {
@@ -154,12 +164,14 @@ void SetLinkWhere(PluginContext& context, tb::Handle handle, std::string_view cl
     tb::DisposeHandle(link->whereText);
     link->extraTables = tb::kNullHandle;
     link->whereText = copy;
-    if (!copied || extraTables.empty()) return;
+    if (!copied) return false;
+    if (extraTables.empty()) return true;
     link->extraTables = tb::NewHandleFromBytes(extraTables.data(), extraTables.size());
-    if (link->extraTables != tb::kNullHandle) return;
+    if (link->extraTables != tb::kNullHandle) return true;
     Report(context, link::kMsgWhereMemoryShort);
     tb::DisposeHandle(link->whereText);
     link->whereText = tb::kNullHandle;
+    return false;
 }
 
 int ClassifyBindings(const std::vector<ColumnBinding>& bindings) {

@@ -23,8 +23,9 @@ bool BindLinkColumn(PluginContext& context, tb::Handle link, std::string_view co
 bool SetLinkKey(PluginContext& context, tb::Handle link, std::string_view column, std::string_view target);
 
 // Replaces the WHERE clause (empty: none) and the further FROM tables.
-// Message 1037 when memory is short: the link then has neither.
-void SetLinkWhere(PluginContext& context, tb::Handle link, std::string_view clause, std::string_view extraTables);
+// Message 1037 when memory is short: the link then has neither, and the
+// answer is false.
+bool SetLinkWhere(PluginContext& context, tb::Handle link, std::string_view clause, std::string_view extraTables);
 
 // What the bindings bind, as bits.
 enum BindingKinds : int {

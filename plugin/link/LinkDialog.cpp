@@ -15,6 +15,7 @@
 #include "plugin/dblib/Catalog.h"
 #include "plugin/dblib/CatalogColumns.h"
 #include "plugin/dblib/Connection.h"
+#include "plugin/dblib/QueryMessages.h"
 #include "plugin/dblib/ResultLoop.h"
 #include "plugin/host/HostStructure.h"
 #include "plugin/host/HostVariables.h"
@@ -309,7 +310,7 @@ void SaveDocument(LinkDialog& d) {
     document.bindings = Bindings(d);
     document.query = QueryBytes(d.query.get());
     const std::int32_t error = SaveLinkDocumentFile(*path, document, [] { return AskConfirmation(kQuestionReplaceFile); });
-    if (error != 0) ReportFileNotSaved(kMessageDocumentNotSaved, *path, error);
+    if (error != 0) ReportFileError(kMessageDocumentNotSaved, *path, error);
 }
 
 void LoadDocument(LinkDialog& d) {
@@ -391,7 +392,11 @@ std::int32_t CreateTheLink(LinkDialog& d) {
         ReportPluginMessage(d.context, kMsgBindingRefused, kSeverityError);
         break;
     }
-    if (d.query) ApplyQueryToLink(d.context, link, d.query.get());
+    if (d.query && !ApplyQueryToLink(d.context, link, d.query.get())) {  // no link that selects more than the query
+        FreeLink(d.context, link);
+        ReportPluginMessage(d.context, query::kMsgNoMemoryForRecord, kSeverityError);
+        return 0;
+    }
     return static_cast<std::int32_t>(link);
 }
 
@@ -544,9 +549,15 @@ std::int32_t RunLinkDialog(PluginContext& context, tb::Handle handle, std::strin
         return 0;
     }
     MenuScope hostMenu(d.hostTables), serverMenu(d.serverTables);
-    d.hostTableNumbers = FillTableMenu(context, d.hostTables);
+    // A menu that lacks a table could show another one as chosen: no dialog
+    // then (the fill said why).
+    const std::optional<std::vector<std::int16_t>> hostTables = FillTableMenu(context, d.hostTables);
+    if (!hostTables || !FillServerTableMenu(context, d.dbproc, d.serverTables)) {
+        SetOK(context, 0);
+        return 0;
+    }
+    d.hostTableNumbers = *hostTables;
     d.hostItem = HostItemOf(d, hostTable == 0 ? 1 : hostTable);
-    FillServerTableMenu(context, d.dbproc, d.serverTables);
     d.serverItem = ItemNamed(d.serverTables, serverTable);
     ActiveLinkDialog active(d);
     const std::int32_t link = RunDialog(d);

@@ -9,6 +9,8 @@
 #include <optional>
 
 #include "plugin/core/CommandCall.h"
+#include "plugin/core/PluginMessage.h"
+#include "plugin/dblib/QueryMessages.h"
 #include "plugin/link/ChunkTypes.h"
 #include "plugin/link/LinkDocumentDialogs.h"
 #include "plugin/link/LinkDocumentLoad.h"
@@ -32,18 +34,19 @@ bool IsLinkDocumentFile(const std::string& path) {
 }
 
 // Puts `text` (cut to what a TextBlock holds) into the result's handle;
-// when the handle cannot grow the length stays 0.
-void SetTextResult(const CommandCall& call, std::string_view text) {
+// when the handle cannot grow the length stays 0 and the answer is false.
+bool SetTextResult(const CommandCall& call, std::string_view text) {
     std::uint8_t* block = call.resultText();
-    if (block == nullptr) return;
+    if (block == nullptr) return true;
     const std::size_t length = std::min<std::size_t>(text.size(), abi::kMaxTextBlockLength);
     const tb::Handle handle = abi::GetU32(block + abi::kTextBlockHandle);
-    if (!tb::SetHandleSize(handle, length)) return;
+    if (!tb::SetHandleSize(handle, length)) return false;
     if (length > 0) {
         tb::HandleLock lock(handle);
         std::memcpy(lock.data(), text.data(), length);
     }
     abi::Put16(block + abi::kTextBlockLength, static_cast<std::int32_t>(length));
+    return true;
 }
 
 // The document of command 67: a file of that name in the current folder
@@ -88,9 +91,12 @@ void OpenLinkDocumentCommand(CommandCall& call) {
     call.setNumber(static_cast<std::int32_t>(link));
 }
 
+// A clause that cannot be handed back whole is reported: the empty text
+// alone would read as "no condition" and select every row.
 void QueryClauseTextCommand(CommandCall& call) {
-    if (const std::optional<std::string> clause = QueryClauseText(call.handleArg(kQueryDocumentArg)))
-        SetTextResult(call, *clause);
+    const ClauseText clause = QueryClauseText(call.handleArg(kQueryDocumentArg));
+    if (clause.memoryShort || (clause.text && !SetTextResult(call, *clause.text)))
+        ReportPluginMessage(call.context(), query::kMsgNoMemoryForRecord, kSeverityError);
 }
 
 }  // namespace kivo

@@ -21,14 +21,10 @@ tb::Handle QueryHandle(const LinkDocumentDescription& document) {
 
 // The host reference a BIND names: the field of that name in the GLOB's
 // host table, written with the bracketed table name. A name that is no field
-// of that table (or a document without host table) is taken as a variable's
-// name, as a link that binds variables saves them.
+// of that table is refused by the binding (and reported), even when a
+// variable of that name exists.
 std::string BindingTarget(const PluginContext& context, std::int16_t hostTable, std::string_view hostName) {
-    if (hostTable != 0) {
-        std::string reference = GetBracketedTableName(context, hostTable) + std::string(hostName);
-        if (ResolveFieldReference(context, reference).found()) return reference;
-    }
-    return std::string(hostName);
+    return GetBracketedTableName(context, hostTable) + std::string(hostName);
 }
 
 }  // namespace
@@ -73,12 +69,11 @@ tb::Handle BuildLinkFromDocument(PluginContext& context, const LinkDocumentDescr
     // query that cannot be held would leave a link that reads other rows
     // than the document says: no link then, and the memory message.
     const tb::OwnedHandle query(QueryHandle(document));
-    if (!document.query.empty() && !query) {
+    if ((!document.query.empty() && !query) || !ApplyQueryToLink(context, link, query.get())) {
         FreeLink(context, link);
         ReportPluginMessage(context, query::kMsgNoMemoryForRecord, kSeverityError);
         return tb::kNullHandle;
     }
-    if (query) ApplyQueryToLink(context, link, query.get());
     return link;
 }
 

@@ -7,28 +7,31 @@
 
 namespace kivo {
 
-std::optional<std::string> QueryClauseText(tb::Handle query) {
-    if (!tb::IsValidHandle(query)) return std::nullopt;
+ClauseText QueryClauseText(tb::Handle query) {
+    if (!tb::IsValidHandle(query)) return {};
     tb::Handle clause = tb::kNullHandle;
-    ReadQueryDocument(query, {.clauseText = &clause});
-    if (clause == tb::kNullHandle) return std::nullopt;
+    const ChunkResult read = ReadQueryDocument(query, {.clauseText = &clause});
     const tb::OwnedHandle owned(clause);
-    return HandleText(clause);
+    if (clause == tb::kNullHandle) return {.memoryShort = read == ChunkResult::MemoryFull};
+    return {.text = HandleText(clause)};
 }
 
-void ApplyQueryToLink(PluginContext& context, tb::Handle link, tb::Handle query) {
-    if (!tb::IsValidHandle(query)) return;
+bool ApplyQueryToLink(PluginContext& context, tb::Handle link, tb::Handle query) {
+    if (!tb::IsValidHandle(query)) return true;
     // Read the clause text and the key condition.
     tb::Handle clause = tb::kNullHandle;
     std::string keyColumn;
     std::string keyTarget;
-    ReadQueryDocument(query, {.clauseText = &clause, .keyColumn = &keyColumn, .keyTarget = &keyTarget});
+    const ChunkResult read =
+        ReadQueryDocument(query, {.clauseText = &clause, .keyColumn = &keyColumn, .keyTarget = &keyTarget});
     const tb::OwnedHandle ownedClause(clause);
+    if (read == ChunkResult::MemoryFull) return false;
 
     // Clause text becomes the WHERE clause, without further FROM tables.
-    if (clause != tb::kNullHandle) SetLinkWhere(context, link, HandleText(clause), {});
+    if (clause != tb::kNullHandle && !SetLinkWhere(context, link, HandleText(clause), {})) return false;
     // A key column sets the key condition.
     if (!keyColumn.empty()) SetLinkKey(context, link, keyColumn, keyTarget);
+    return true;
 }
 
 }  // namespace kivo

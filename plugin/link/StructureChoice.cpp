@@ -55,7 +55,7 @@ std::optional<ExportChoice> RunExportChoiceDialog(PluginContext& context, DBPROC
         if (scope) {
             tb::DialogPtr dialog = scope.dialog();
             tableMenu = EmptiedMenu(dialog, export_items::kHostTable);
-            const std::vector<std::int16_t> tables = FillTableMenu(context, tableMenu);
+            const std::vector<std::int16_t> tables = FillTableMenu(context, tableMenu).value_or(std::vector<std::int16_t>{});
             databaseMenu = EmptiedMenu(dialog, export_items::kDatabase);
             FillServerDatabaseMenu(context, dbproc, databaseMenu);
             auto bothChosen = [&] {

@@ -18,7 +18,7 @@ inline constexpr tb::ResType kLogFileCreator = tb::FourCC("ttxt");
 enum class LogStart {
     Started,            // the file is open; the window's text is in it
     AskToReplace,       // a file of another type has that name: ask the user, then call again with replace set
-    Failed,             // the file could not be created or opened; not logging
+    Failed,             // the file could not be created, opened or written (the user was told); not logging
 };
 
 // Creates the log file at `path` (type 'TEXT', creator 'ttxt') and opens it
@@ -31,7 +31,8 @@ void StopTraceLog(TraceState& trace);
 
 bool IsTraceLogging(const TraceState& trace);
 
-// Writes `text` to the log file when one is open.
+// Writes `text` to the log file when one is open. A write that fails (a full
+// disk) stops logging and tells the user once, naming the file and the error.
 void WriteTraceLog(TraceState& trace, std::string_view text);
 
 }  // namespace kivo

@@ -98,11 +98,17 @@ void ReleaseDebugMenus(DebugWindowState& screen) {
     tb::DrawMenuBar();
 }
 
-void UpdateDebugMenus(const PluginContext& context, TraceState& trace) {
+void UpdateLogMenuItems(TraceState& trace) {
     const DebugWindowState& screen = trace.screen;
+    if (screen.fileMenu == tb::kNullHandle) return;
     const bool logging = IsTraceLogging(trace);
     EnableIf(screen.fileMenu, debugmenu::kStartLog, !logging);
     EnableIf(screen.fileMenu, debugmenu::kStopLog, logging);
+}
+
+void UpdateDebugMenus(const PluginContext& context, TraceState& trace) {
+    const DebugWindowState& screen = trace.screen;
+    UpdateLogMenuItems(trace);
     EnableIf(screen.fileMenu, debugmenu::kPrint, !trace.text.empty());
 
     TraceSwitches& s = trace.switches;

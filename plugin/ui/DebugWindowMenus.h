@@ -39,6 +39,10 @@ void ReleaseDebugMenus(DebugWindowState& screen);
 // Enabled states and check marks from the log file, the text and the switches.
 void UpdateDebugMenus(const PluginContext& context, TraceState& trace);
 
+// Start Log and Stop Log from whether the log is open (also when logging
+// stops by itself, on a write error); nothing while the window has no menus.
+void UpdateLogMenuItems(TraceState& trace);
+
 // Runs the command of a menu choice (menu id in the high word, item in the
 // low word; 0 does nothing) and unhighlights the menu title.
 void RunDebugMenuChoice(PluginContext& context, TraceState& trace, std::int32_t choice);

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "plugin/core/CountedList.h"
+#include "plugin/core/PluginMessage.h"
 #include "plugin/dblib/Catalog.h"
 #include "plugin/dblib/Connection.h"
+#include "plugin/dblib/QueryMessages.h"
 #include "plugin/host/HostVariables.h"
 #include "plugin/link/LinkSql.h"
 #include "plugin/link/QueryDocument.h"
@@ -388,32 +390,74 @@ std::string BlockText(tb::Handle block) {
     return lock.data() ? std::string(reinterpret_cast<const char*>(lock.data()), tb::GetHandleSize(block)) : std::string();
 }
 
-tb::Handle BuildResult(const Builder& b) {
-    tb::OwnedHandle conditions(NewConditionList(b.list));
-    tb::OwnedHandle text(b.clause.size() > static_cast<std::size_t>(kClauseOffset) ? TextBlock(b.clause) : tb::kNullHandle);
-    return BuildQueryDocument(conditions.get(), text.get(), kClauseOffset, b.keyColumn, b.keyTarget);
+// Whether a query of this clause text and key column makes a document
+// (BuildQueryDocument answers none for an empty query).
+bool MakesDocument(std::size_t clauseSize, std::int32_t offset, std::string_view keyColumn) {
+    return clauseSize > static_cast<std::size_t>(offset) || !keyColumn.empty();
 }
 
-// A query of free text: straight into the SQL editor.
+// The user's work could not be kept for lack of memory: say so.
+void ReportWorkLost(PluginContext& context) {
+    ReportPluginMessage(context, query::kMsgNoMemoryForRecord, kSeverityError);
+}
+
+// The user's query as a new document: null for an empty query, nullopt
+// when memory ran out while it was built.
+std::optional<tb::Handle> BuildResult(const Builder& b) {
+    const bool hasText = b.clause.size() > static_cast<std::size_t>(kClauseOffset);
+    tb::OwnedHandle conditions(NewConditionList(b.list));
+    tb::OwnedHandle text(hasText ? TextBlock(b.clause) : tb::kNullHandle);
+    if (!conditions || (hasText && !text)) return std::nullopt;
+    const tb::Handle document = BuildQueryDocument(conditions.get(), text.get(), kClauseOffset, b.keyColumn, b.keyTarget);
+    if (document == tb::kNullHandle && MakesDocument(b.clause.size(), kClauseOffset, b.keyColumn)) return std::nullopt;
+    return document;
+}
+
+// The document of a text the SQL editor gave back: null for an empty
+// query, nullopt when memory ran out.
+std::optional<tb::Handle> EditedDocument(tb::Handle block, const std::string& keyColumn, const std::string& keyTarget) {
+    const tb::Handle document = BuildQueryDocument(tb::kNullHandle, block, 0, keyColumn, keyTarget);
+    if (document == tb::kNullHandle && MakesDocument(tb::GetHandleSize(block), 0, keyColumn)) return std::nullopt;
+    return document;
+}
+
+// A query of free text: straight into the SQL editor. When the text cannot
+// be kept, the old document stays, OK is 0 and the memory message says why.
 tb::Handle EditFreeText(PluginContext& context, tb::Handle handle, std::string_view databaseName,
                         std::string_view tableName, tb::Handle document, const std::string& text,
                         const std::string& keyColumn, const std::string& keyTarget) {
     tb::OwnedHandle block(TextBlock(text));
-    if (!block || !RunSqlEditor(context, handle, databaseName, tableName, block.get())) return document;
-    const tb::Handle result = BuildQueryDocument(tb::kNullHandle, block.get(), 0, keyColumn, keyTarget);
+    if (!block) {
+        ReportWorkLost(context);
+        SetOK(context, 0);
+        return document;
+    }
+    if (!RunSqlEditor(context, handle, databaseName, tableName, block.get())) return document;
+    const std::optional<tb::Handle> result = EditedDocument(block.get(), keyColumn, keyTarget);
+    if (!result) {
+        ReportWorkLost(context);
+        SetOK(context, 0);
+        return document;
+    }
     if (document != tb::kNullHandle) tb::DisposeHandle(document);
-    return result;
+    return *result;
 }
 
 // Item 3: the clause without "where" into the editor; the new document when
-// the user changed it there.
+// the user changed it there. When memory runs out on the way the builder
+// stays open with the user's conditions, after the memory message.
 std::optional<tb::Handle> HandOver(Builder& b) {
     const bool hadWhere = b.clause.size() > kWhereLength;
     const std::string text = hadWhere ? b.clause.substr(kWhereLength) : b.clause;
     tb::OwnedHandle block(TextBlock(text));
-    if (block && RunSqlEditor(b.context, b.handle, b.databaseName, b.tableName, block.get()))
-        return BuildQueryDocument(tb::kNullHandle, block.get(), 0, b.keyColumn, b.keyTarget);
-    return std::nullopt;
+    if (!block) {
+        ReportWorkLost(b.context);
+        return std::nullopt;
+    }
+    if (!RunSqlEditor(b.context, b.handle, b.databaseName, b.tableName, block.get())) return std::nullopt;
+    const std::optional<tb::Handle> document = EditedDocument(block.get(), b.keyColumn, b.keyTarget);
+    if (!document) ReportWorkLost(b.context);
+    return document;
 }
 
 class ActiveBuilder {
@@ -501,8 +545,13 @@ tb::Handle RunQueryBuilder(PluginContext& context, tb::Handle handle, std::strin
                            bool hideEditorButton) {
     tb::Handle conditionList = tb::kNullHandle, clauseText = tb::kNullHandle;
     std::string keyColumn, keyTarget;
-    ReadQueryDocument(document, {&conditionList, &clauseText, &keyColumn, &keyTarget});
+    const ChunkResult read = ReadQueryDocument(document, {&conditionList, &clauseText, &keyColumn, &keyTarget});
     tb::OwnedHandle ownedConditions(conditionList), ownedText(clauseText);
+    if (read == ChunkResult::MemoryFull) {  // an edit of part of the query would drop the rest
+        ReportWorkLost(context);
+        SetOK(context, 0);
+        return document;
+    }
     if (document != tb::kNullHandle && conditionList == tb::kNullHandle)
         return EditFreeText(context, handle, databaseName, tableName, document, BlockText(clauseText), keyColumn,
                             keyTarget);
@@ -529,16 +578,21 @@ tb::Handle RunQueryBuilder(PluginContext& context, tb::Handle handle, std::strin
 
     ActiveBuilder active(b);
     const Outcome outcome = RunDialog(b, dialogId, hideEditorButton);
-    tb::Handle result = tb::kNullHandle;
+    std::optional<tb::Handle> result = tb::kNullHandle;
     if (outcome.handedOver) {
         result = *outcome.handedOver;
     } else if (outcome.left == kOkItem) {
         result = BuildResult(b);
     }
+    if (!result) {  // confirmed, but the query cannot be kept: the old document stays
+        ReportWorkLost(context);
+        SetOK(context, 0);
+        return document;
+    }
     SetOK(context, outcome.left == kOkItem ? 1 : 0);
     if (outcome.left != kOkItem) return document;
     if (document != tb::kNullHandle) tb::DisposeHandle(document);
-    return result;
+    return *result;
 }
 
 }  // namespace kivo

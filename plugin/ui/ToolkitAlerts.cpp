@@ -1,6 +1,8 @@
 // Information and question alerts.
 #include "plugin/ui/ToolkitAlerts.h"
 
+#include <string>
+
 #include "plugin/ui/DialogToolkit.h"
 #include "toolbox/Alerts.h"
 #include "toolbox/Files.h"
@@ -50,8 +52,7 @@ void ShowMessageAlert(std::int16_t message, const std::array<std::string, 3>& de
     tb::ParamText(WithDetails(tb::GetIndString(kStrInformationTexts, message), details), "", "", "");
     tb::NoteAlert(kAlertInformation);
 }
-
-void ReportFileNotSaved(std::int16_t message, const std::string& path, std::int32_t error) {
+void ReportFileError(std::int16_t message, const std::string& path, std::int32_t error) {
     ShowMessageAlert(message, {path, FileErrorText(error), std::to_string(error)});
 }
 

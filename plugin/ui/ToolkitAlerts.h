@@ -21,12 +21,14 @@ void ShowMessageAlert(std::int16_t message);
 // (a text that names a file and an error, say).
 void ShowMessageAlert(std::int16_t message, const std::array<std::string, 3>& details);
 
-// Information text 3: the link document at ^1 could not be saved.
+// Information text 3: the link document at ^1 could not be saved; 5: the
+// debug log at ^1 could not be written, so logging stopped.
 inline constexpr std::int16_t kMessageDocumentNotSaved = 3;
+inline constexpr std::int16_t kMessageLogNotWritten = 5;
 
 // Item `message` with the file at `path` (^1), what the file system's
 // `error` means (^2, from list 13275) and its code (^3).
-void ReportFileNotSaved(std::int16_t message, const std::string& path, std::int32_t error);
+void ReportFileError(std::int16_t message, const std::string& path, std::int32_t error);
 
 // Item `message` of list 13259 in alert 13258; true when answered with button 1.
 bool AskConfirmation(std::int16_t message);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "plugin/ui/DebugText.h"
 #include "plugin/ui/DebugWindowState.h"
@@ -35,6 +36,7 @@ struct TraceState {
     DebugText text;
     TraceStrings strings;          // labels and command names, read while the window is open
     tb::FileRef logFile = 0;       // 0 when not logging
+    std::string logPath;           // the log file's path while logging
     DebugWindowState screen;       // the window on the screen, its menus and its process
 };
 

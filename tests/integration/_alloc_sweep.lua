@@ -1,8 +1,8 @@
 -- The allocation-failure sweep shared by the alloc_sweep_*.lua scripts: a
 -- scenario runs again and again with its 1st, 2nd, ... toolbox allocation
 -- failing, until it runs without meeting the failure. Every run must either
--- succeed with complete data or answer its failure value with a message or
--- alert, and leave no toolbox handle behind once the scenario's own data is
+-- succeed with complete data or answer its failure value with the message
+-- or alert that says why, and leave no toolbox handle behind once the scenario's own data is
 -- reset (toolbox blocks stay reachable, so the leak check at exit cannot
 -- see them). Loaded with dofile; it sends no command on its own.
 local M = {}
@@ -16,9 +16,44 @@ function M.capture()
   SybSetErrorMethod("SweepOnError")
 end
 
--- Whether the run reported anything (a message through the methods or an alert).
-function M.reported()
-  return #M.messages > 0 or #host.alerts() > 0
+-- The messages that say memory ran out (plug-in messages 1006, 1010, 1011,
+-- 1014, 1024, 1037, 1042, 1045): what a run refused for lack of memory must
+-- report. A scenario adds the others its refusals may give (`expected`).
+M.memory_messages = {1006, 1010, 1011, 1014, 1024, 1037, 1042, 1045}
+
+-- The numbers the run reported: through the methods, in the plug-in's
+-- message and error alerts (their first parameter is the number), and as the
+-- number of an alert of its own (1010, 1011, 1012...).
+local function reported_numbers()
+  local numbers = {}
+  for _, number in ipairs(M.messages) do numbers[#numbers + 1] = number end
+  for _, alert in ipairs(host.alerts()) do
+    if alert.id == 13267 or alert.id == 13268 then
+      numbers[#numbers + 1] = tonumber(alert.params[1])
+    else
+      numbers[#numbers + 1] = alert.id
+    end
+  end
+  return numbers
+end
+
+-- Whether the run reported one of `expected` (default: the memory messages).
+-- A server's informational message (5701 "Changed database context") on
+-- every run says nothing about the failure, so only these numbers count.
+function M.reported(expected)
+  local wanted = {}
+  for _, number in ipairs(expected or M.memory_messages) do wanted[number] = true end
+  for _, number in ipairs(reported_numbers()) do
+    if wanted[number] then return true end
+  end
+  return false
+end
+
+-- The memory messages and a scenario's own.
+function M.expect(...)
+  local all = {table.unpack(M.memory_messages)}
+  for _, number in ipairs({...}) do all[#all + 1] = number end
+  return all
 end
 
 local function fail(name, n, text)
@@ -27,7 +62,8 @@ end
 
 -- scenario = {name=, reset=function() (the scenario's data back to its start),
 --   run=function() -> result, ok=function(result) -> true, or nil and why,
---   failed=function(result) -> true when `result` is the failure value}
+--   failed=function(result) -> true when `result` is the failure value,
+--   expected= the message numbers a refusal may report (default: M.memory_messages)}
 -- A Lua error from the host itself (out of memory while marshalling the
 -- arguments) counts as a refusal.
 function M.sweep(scenario)
@@ -54,7 +90,10 @@ function M.sweep(scenario)
         if not scenario.failed(answer) then
           fail(scenario.name, n, "neither complete (" .. tostring(reason) .. ") nor the failure value: " .. tostring(answer))
         end
-        if not M.reported() then fail(scenario.name, n, "the failure value " .. tostring(answer) .. " without a message") end
+        if not M.reported(scenario.expected) then
+          fail(scenario.name, n, "the failure value " .. tostring(answer) .. " without the expected message (got " ..
+               table.concat(reported_numbers(), ",") .. ")")
+        end
       end
     end
     scenario.reset()

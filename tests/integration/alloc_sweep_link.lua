@@ -65,7 +65,7 @@ s.sweep({
     return true
   end,
   -- No link; or, as documented, a link without the binding that was refused
-  -- (the refusal is reported and the reading goes on).
+  -- (the refusal is reported with the memory message and the reading goes on).
   failed = function(result) return result == 0 or s.reported() end,
 })
 os.remove(document)

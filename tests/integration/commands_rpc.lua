@@ -70,4 +70,12 @@ eq(host.get("doubled"), 100, "@doubled = 2 * 50")
 
 eq(#host.alerts(), 0, "no alert on the way")
 SybClose(conn)
+
+-- A call prepared and never sent is released with its connection: the
+-- sanitizer build's leak check at exit sees what the close leaves behind.
+local unsent = t.connect()
+eq(SybRpcInit(unsent, "pay", 0), 1, "SybRpcInit of a call never sent")
+eq(SybRpcParam(unsent, "@amount", 0, "amount"), 1, "its parameter")
+SybClose(unsent)
+eq(#host.alerts(), 0, "closing with a call pending reports nothing")
 print("rpc ok")

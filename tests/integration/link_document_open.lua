@@ -2,7 +2,9 @@
 -- plug-in lays it out (little-endian chunks; type 'Cont' and creator 'KVDB'
 -- in the toolbox's hidden sidecar file) is opened by command 67 from the
 -- current folder without a dialog and gives the same link as commands 66,
--- 69 and 71 (same rows, into the same fields and variable); its query's key
+-- 69 and 71 (same rows, into the same fields); a BIND naming no field of the
+-- host table is refused and reported, even when a variable of that name
+-- exists; its query's key
 -- condition is applied; without a name (or with one not in the current
 -- folder, only a document of that name) the open dialog picks the document,
 -- and a cancelled one gives 0. Command 87
@@ -35,7 +37,7 @@ local function people_document(query)
     chunk("TABL", pstr("people")),
     bind("id", "int", "id", "Longint"),
     bind("name", "varchar", "name", "Alpha"),
-    bind("salary", "money", "Pay", "Real"),
+    bind("salary", "money", "salary", "Real"),
     query and chunk("WHER", query) or "")
 end
 
@@ -44,7 +46,8 @@ local function read_rows(link)
   host.new_record(People)
   local rows = {}
   while SybLinkNextRow(link) == -1 do
-    rows[#rows + 1] = string.format("%d %s %g", host.field("[People]id"), host.field("[People]name"), host.get("Pay"))
+    rows[#rows + 1] = string.format("%d %s %g", host.field("[People]id"), host.field("[People]name"),
+                                    host.field("[People]salary"))
   end
   return table.concat(rows, "; ")
 end
@@ -53,7 +56,7 @@ end
 local made = SybNewLink(login, "linkdb", "people", true, false, 0)
 assert(made ~= 0, "SybNewLink failed")
 assert(SybLinkBind(made, "id", "[People]id") == 1 and SybLinkBind(made, "name", "[People]name") == 1 and
-  SybLinkBind(made, "salary", "Pay") == 1, "binding the link made by commands")
+  SybLinkBind(made, "salary", "[People]salary") == 1, "binding the link made by commands")
 SybLinkWhere(made, "id <= 3", "")
 local expected = read_rows(made)
 assert(expected == "1 name 1 10; 2 name 2 20; 3 name 3 30", "the link made by commands reads: " .. expected)
@@ -67,6 +70,26 @@ t.expect_reported({}, "opening the document")
 local got = read_rows(opened)
 assert(got == expected, "the link from the document must read the same rows into the same fields: " .. got)
 SybFreeLink(opened)
+t.reported()
+
+-- A BIND naming a field the host table lacks is refused with message 1060,
+-- also when a variable of that name exists (it is not bound instead); the
+-- other bindings are made and the link reads through them.
+host.set("Pay", -1)
+local table_number = host.table_number("People")
+write_document("link_document_nofield.kvl", group("FORM", "Cont",
+  chunk("GLOB", string.char(table_number & 0xFF, table_number >> 8, 1, 0)),
+  chunk("DBAS", pstr("linkdb")), chunk("TABL", pstr("people")),
+  bind("id", "int", "id", "Longint"), bind("salary", "money", "Pay", "Real"),
+  bind("name", "varchar", "name", "Alpha")))
+local partial = SybOpenLinkDocument(login, "link_document_nofield.kvl", 0)
+assert(partial ~= 0, "a refused binding does not stop the reading")
+t.expect_reported({1060}, "the BIND naming no field of People")
+host.new_record(People)
+assert(SybLinkNextRow(partial) == -1, "the link reads")
+assert(host.field("[People]id") == 1 and host.field("[People]name") == "name 1", "through the bindings made")
+assert(host.get("Pay") == -1, "the variable Pay was not bound in the field's place")
+SybFreeLink(partial)
 t.reported()
 
 -- A query with a key condition: only the row whose id is the variable's value.

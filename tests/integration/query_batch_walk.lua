@@ -42,6 +42,15 @@ eq(SybConnectionStatus(conn), 1, "still busy: a second result set follows")
 eq(SybResults(conn), 1, "second result set")
 eq(SybBind(conn, 1, "names"), 1, "bind an array")
 eq(SybBind(conn, 2, "names"), 0, "column 2 does not exist in this set")
+-- A name the host does not know is refused at the call with message 1060,
+-- instead of a binding that drops every value.
+host.table("Cargo", {{name = "Name", type = "alpha", length = 30}})
+for _, name in ipairs({"[Cargo]NoField", "[Nowhere]Name", "[cargo]Name", "[Cargo]name", "nosuchvariable"}) do
+  host.clear_alerts()
+  eq(SybBind(conn, 1, name), 0, "SybBind to " .. name)
+  local alert = host.alerts()[1]
+  eq(alert and alert.params[1], "1060", "the refusal of " .. name .. " is reported")
+end
 while SybNextRow(conn) == -1 do end
 local names = host.get("names")
 eq(#names, 2, "one element per row")

@@ -92,5 +92,13 @@ local alerts = host.alerts()
 eq(#alerts, 1, "one alert")
 eq(alerts[1].params[1], "1055", "alert 1055")
 eq(SybConnectionStatus(conn), 0, "the result is flushed")
+
+-- A name that is no variable at all: message 1060 at the call, the same way.
+host.clear_alerts()
+eq(SybSelectIntoArrays(conn, "select n from items", "NoSuchArray"), -1, "an unknown array")
+alerts = host.alerts()
+eq(#alerts, 1, "one alert")
+eq(alerts[1].params[1], "1060", "message 1060")
+eq(SybConnectionStatus(conn), 0, "the result is flushed")
 SybClose(conn)
 print("query_select_arrays: ok")

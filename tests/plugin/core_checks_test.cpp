@@ -2,6 +2,8 @@
 // dispatch runs around every handler: cleared results, validation by the
 // command table, failure values, and the order of the trace hooks.
 #include <array>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -255,6 +257,39 @@ TEST_F(WrapperTest, QueryDocumentHandleIsCheckedOnlyWhenNotZero) {
     Run(85, host);
     EXPECT_EQ(HandlerProbe::runs, 0) << "a released document handle fails";
     EXPECT_EQ(Messages(), std::vector<int>{1049});
+}
+
+// A handler that throws (the C heap ran out inside a std::string, say) is
+// answered like any refused command: the failure value, the message that
+// says why, the result line; nothing leaves the entry point.
+TEST_F(WrapperTest, ThrowingWorkAnswersTheFailureValueWithItsMessage) {
+    struct Case {
+        const char* what;
+        CommandHandler handler;
+        int message;
+    };
+    const std::vector<Case> cases = {
+        {"bad_alloc", [](CommandCall&) { throw std::bad_alloc(); }, 1006},
+        {"length_error", [](CommandCall&) { throw std::length_error("too long"); }, 1003},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> events;
+        testing::WatchTrace([&](const std::string& e) { events.push_back(e); });
+        HostCall host;
+        host.SetHandle(0, connection);
+        host.SetLong(2, 99);
+        tb::ClearRecordedAlerts();
+        CommandCall call(context, *FindCommand(112), host.args, host.args.data(), &host.result);
+        host.resultString = {3, 'o', 'l', 'd'};
+        host.result.string = host.resultString.data();
+        EXPECT_NO_THROW(RunCommand(call, c.handler)) << c.what;
+        testing::WatchTrace(nullptr);
+        EXPECT_EQ(host.resultString[0], 0) << c.what << ": the string result stays empty";
+        EXPECT_EQ(abi::Get32(host.storage[2].data()), 0) << c.what << ": the out argument gets its failure value";
+        EXPECT_EQ(Messages(), std::vector<int>{c.message}) << c.what;
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back(), "result 112") << c.what << ": the result line is still written";
+    }
 }
 
 TEST_F(WrapperTest, TraceHooksFrameTheCommand) {

@@ -133,7 +133,7 @@ TEST_F(LinkDocumentCommandsTest, ASavedDocumentHoldsNamesBindingsAndTheWhereClau
         names.push_back(std::string(BindingColumnName(cell)) + "=" + std::string(BindingHostFieldName(cell)));
     EXPECT_EQ(names, (std::vector<std::string>{"name=Name", "count=Count", "id=Id"}));
     const tb::OwnedHandle query(tb::NewHandleFromBytes(document.query.data(), document.query.size()));
-    EXPECT_EQ(QueryClauseText(query.get()), std::optional<std::string>("id > 3"));
+    EXPECT_EQ(QueryClauseText(query.get()).text, std::optional<std::string>("id > 3"));
 }
 
 TEST_F(LinkDocumentCommandsTest, Command67BuildsTheSameLinkFromADocumentOfTheCurrentFolder) {
@@ -220,7 +220,7 @@ TEST_F(LinkDocumentCommandsTest, LoadingForTheDialogFillsTheFieldsOrResetsThem) 
     EXPECT_EQ(fields.hostTable, 1);
     EXPECT_EQ(fields.bindings.size(), 3u);
     const tb::OwnedHandle query(fields.query);
-    EXPECT_EQ(QueryClauseText(query.get()), std::optional<std::string>("id > 3"));
+    EXPECT_EQ(QueryClauseText(query.get()).text, std::optional<std::string>("id > 3"));
 
     // A WHER chunk claiming more bytes than its FORM holds, after two BINDs:
     // the rows read stay, the rest is reset.

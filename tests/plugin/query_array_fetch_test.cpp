@@ -158,6 +158,18 @@ TEST_F(ArrayFetchTest, TargetThatIsNoFillableArrayShows1055) {
     }
 }
 
+// A name the host knows no variable of is reported at the call, and the
+// arrays before it keep what they held.
+TEST_F(ArrayFetchTest, UnknownArrayReports1060AndFetchesNothing) {
+    const tb::Handle before = DataOf("a1");
+    double_->setResult("dbnumcols", 2);
+    Rows(2);
+    EXPECT_EQ(Select("select a, b from t", {"a1", "NoSuchArray"}), -1);
+    EXPECT_TRUE(AlertShown(query::kMsgNoSuchHostObject)) << "message 1060 expected";
+    EXPECT_EQ(CallCount("dbnextrow"), 0) << "no row is read";
+    ExpectUntouched("a1", before);
+}
+
 TEST_F(ArrayFetchTest, RefusedArrayShows1012AndTheOthersAreWritten) {
     double_->setResult("dbnumcols", 2);
     Rows(1);

@@ -102,10 +102,30 @@ TEST_F(BatchTest, BindingABadColumnReachesTheErrorHandlerWith20032) {
         << "the error reaches the handler with severity 7";
 }
 
-TEST_F(BatchTest, BindingAnUnknownVariableReports1060) {
+// A name the host does not know is refused at the call, a variable or a
+// field reference alike (an unknown table, an unknown field, a field name in
+// another case), instead of a binding that would drop every value.
+TEST_F(BatchTest, BindingAnUnknownHostObjectReports1060) {
     double_->setResult("dbnumcols", 2);
-    EXPECT_EQ(Run(kBind, {Handle{connection}, Integer{1}, Str{"nowhere"}}), 0);
-    EXPECT_TRUE(AlertShown(query::kMsgNoSuchHostObject)) << "message 1060 expected";
+    for (const char* name : {"nowhere", "[People]NoField", "[Nowhere]Name", "[People]name", "[people]Name"}) {
+        tb::ClearRecordedAlerts();
+        EXPECT_EQ(Run(kBind, {Handle{connection}, Integer{1}, Str{name}}), 0) << name;
+        EXPECT_TRUE(AlertShown(query::kMsgNoSuchHostObject)) << name << ": message 1060 expected";
+    }
+    tb::ClearRecordedAlerts();
+    EXPECT_EQ(Run(kBind, {Handle{connection}, Integer{1}, Str{"[People]Name"}}), 1) << "a known field binds";
+    EXPECT_FALSE(AlertShown(query::kMsgNoSuchHostObject));
+}
+
+// Memory for the binding list runs out: the refusal says so.
+TEST_F(BatchTest, BindingWithoutMemoryReports1006) {
+    double_->setResult("dbnumcols", 2);
+    host.variables["v"] = testhost::LongValue(0);
+    double_->setResult("dbresults", SUCCEED);
+    ASSERT_EQ(Run(kResults, {Handle{connection}}), SUCCEED);
+    failNthAllocation = 1;
+    EXPECT_EQ(Run(kBind, {Handle{connection}, Integer{2}, Str{"v"}}), 0);
+    EXPECT_TRUE(AlertShown(query::kMsgNoMemoryForRecord)) << "message 1006 expected";
 }
 
 TEST_F(BatchTest, CancelMarksAvailable) {

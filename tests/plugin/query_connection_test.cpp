@@ -95,6 +95,23 @@ TEST_F(ConnectionTest, NoMemoryForAConnectionRecordReports1006) {
     EXPECT_EQ(CallCount("dbopen"), 0) << "nothing is opened";
 }
 
+// The registry cannot grow for the new connection: no handle every command
+// would refuse comes back; the server session is closed and the record freed.
+TEST_F(ConnectionTest, RegistryThatCannotGrowClosesTheNewConnection) {
+    struct Case { int selector; const char* open; const char* close; };
+    for (const Case c : {Case{kOpen, "dbopen", "dbclose"}, Case{kOpenCommit, "open_commit", "close_commit"}}) {
+        double_->reset();
+        tb::ClearRecordedAlerts();
+        const int before = tb::testing::LiveHandleCount();
+        failNthAllocation = 2;  // the record is the first allocation, the registry's growth the second
+        EXPECT_EQ(Run(c.selector, {Handle{login}}), 0) << "command " << c.selector;
+        EXPECT_EQ(CallCount(c.open), 1) << Calls();
+        EXPECT_EQ(CallCount(c.close), 1) << "the session is closed again:\n" << Calls();
+        EXPECT_TRUE(AlertShown(query::kMsgNoMemoryForRecord)) << "command " << c.selector << ": message 1006";
+        EXPECT_EQ(tb::testing::LiveHandleCount(), before) << "command " << c.selector << ": the record is released";
+    }
+}
+
 TEST_F(ConnectionTest, FailedOpenReleasesTheRecord) {
     double_->failNth("dbopen", 1);
     const int before = tb::testing::LiveHandleCount();

@@ -2,6 +2,14 @@
 // writes, string lists and missing resources.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -158,6 +166,67 @@ TEST_F(ResourcesTest, FailedWriteLeavesTheOldFileIntact) {
     tb::UpdateResFile(ref);
     EXPECT_EQ(tb::ResError(), tb::noErr) << "the changes are still pending and written now";
     EXPECT_NE(tbtest::ReadBytes(path), before);
+}
+
+// The names in the test's folder, sorted.
+std::vector<std::string> FolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A writer killed half-way leaves its temporary; the next write of the same
+// file removes it, but not the temporary of a writer still at work (one that
+// holds its lock), nor files that only look alike.
+TEST_F(ResourcesTest, TemporariesOfKilledWritesGoAtTheNextWrite) {
+    const std::string path = MakeFile("settings.rsrc", {{kTestType, "original"}});
+    const std::string before = tbtest::ReadBytes(path);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const tb::RefNum ref = tb::OpenResFile(path, tb::Permission::ReadWrite);
+        tb::ChangeResource(kTestType, 1, "changed", 7);
+        tb::testing::KillResourceFileWrites(true);
+        tb::UpdateResFile(ref);
+        ::_exit(0);  // not reached: the write kills the process
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer was killed mid-write";
+    EXPECT_EQ(tbtest::ReadBytes(path), before) << "a killed write leaves the file as it was";
+    ASSERT_EQ(FolderNames(folder_.path()).size(), 2u) << "the killed writer's temporary is left";
+
+    const std::string busy = folder_.File(".settings.rsrc.Busy01");
+    const int busyFd = ::open(busy.c_str(), O_CREAT | O_RDWR, 0600);
+    ASSERT_EQ(::flock(busyFd, LOCK_EX), 0);
+    tbtest::WriteBytes(folder_.File(".settings.rsrc.bak"), "a file of the user's");
+    tbtest::WriteBytes(folder_.File(".settings.rsrc.longer1"), "another");
+
+    const tb::RefNum ref = Open(path, tb::Permission::ReadWrite);
+    tb::ChangeResource(kTestType, 1, "again", 5);
+    Close(ref);
+    EXPECT_EQ(tb::ResError(), tb::noErr);
+    EXPECT_EQ(FolderNames(folder_.path()),
+              (std::vector<std::string>{".settings.rsrc.Busy01", ".settings.rsrc.bak", ".settings.rsrc.longer1",
+                                        "settings.rsrc"}))
+        << "only the killed writer's temporary is removed";
+    ::close(busyFd);
+}
+
+// A new file gets 0644 less the umask, as every file the toolbox creates.
+TEST_F(ResourcesTest, NewFilesHonourTheUmask) {
+    struct Case { mode_t umask; mode_t mode; };
+    for (const Case c : {Case{077, 0600}, Case{027, 0640}, Case{022, 0644}}) {
+        const mode_t saved = ::umask(c.umask);
+        const std::string path = folder_.File("new" + std::to_string(c.umask) + ".rsrc");
+        const bool created = tb::CreateResFile(path);
+        ::umask(saved);
+        ASSERT_TRUE(created) << "umask " << std::oct << c.umask;
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, c.mode) << "umask " << std::oct << c.umask;
+    }
 }
 
 TEST_F(ResourcesTest, TypeAndCreatorSurviveARewrite) {

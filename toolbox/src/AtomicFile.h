@@ -10,7 +10,9 @@
 namespace tb::detail {
 
 // Replaces (or creates) `path` with `bytes`; keeps the old file's mode and
-// type and creator. Returns 0 or ioErr.
+// type and creator, and gives a new file 0644 less the umask. Temporaries
+// that killed writes of the same file left behind are removed first.
+// Returns 0 or ioErr.
 std::int16_t WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace tb::detail

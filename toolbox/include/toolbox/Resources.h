@@ -74,6 +74,9 @@ namespace testing {
 // While on, every write of a resource file fails half-way (as on a full
 // disk): the file on disk keeps its old contents and ResError is ioErr.
 void FailResourceFileWrites(bool on);
+// While on, a write of a resource file kills the process half-way (SIGKILL),
+// leaving its temporary beside the file as a killed writer does.
+void KillResourceFileWrites(bool on);
 }  // namespace testing
 
 }  // namespace tb
