@@ -22,9 +22,12 @@ exec("create table stock (item int not null, name varchar(20) null, quantity int
 exec("create unique index stock_item on stock (item)")
 exec("insert stock values (1, 'bolts', 100) insert stock values (2, 'nuts', 20) insert stock values (3, 'washers', 75)")
 
--- Plug-in messages come to this method instead of an alert.
+-- Plug-in messages come to this method instead of an alert. Information
+-- (severity 10 and below, such as the server's 5701 "Changed database
+-- context" at every open) is passed over.
 local lastMessage
 host.method("OnMessage", function(number, state, severity, text)
+  if severity <= 10 then return 0 end
   lastMessage = number
   print(string.format("  message %d (severity %d): %s", number, severity, text))
   return 0

@@ -58,6 +58,11 @@ host.ui.file_answer("save", other)
 w:menu(13257, 1)
 os.remove(other)
 
+-- The server answers every change of database (also a connection's first)
+-- with message 5701 "Changed database context", which the server message
+-- alert shows from here on: acknowledged as a person would.
+host.ui.always(13268, function(d) d:click(1) end)
+
 -- The export and import choices of structure transfer.
 host.table("Crew", {{name = "Name", type = "alpha", length = 30}})
 host.ui.on(13265, function(d)

@@ -321,6 +321,7 @@ std::int16_t EditInDialog(EditorState& e) {
     e.dialog = scope.dialog();
     scope.Show();
     kivo::SetUserItemProc(e.dialog, kTextItem, DrawTextFrame);
+    SetListFont(e.context);  // the lists and the text area, from their first fill on
     e.columns = CreateItemList(e.dialog, kColumnListItem, DrawColumnList);
     e.keywords = CreateItemList(e.dialog, kKeywordListItem, DrawKeywordList);
     if (e.columns == nullptr || e.keywords == nullptr) return kCancelItem;
@@ -331,7 +332,6 @@ std::int16_t EditInDialog(EditorState& e) {
     SetRows(e.keywords, Keywords());
     tb::Rect area = GetItemBox(e.dialog, kTextItem);
     tb::InsetRect(&area, kTextInset, kTextInset);
-    SetListFont(e.context);
     e.te = tb::TEStyleNew(area, area);
     if (e.te == nullptr) return kCancelItem;
     tb::TESetClickLoop(AutoScroll, e.te);

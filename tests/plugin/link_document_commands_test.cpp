@@ -148,7 +148,11 @@ TEST_F(LinkDocumentCommandsTest, Command67BuildsTheSameLinkFromADocumentOfTheCur
     EXPECT_EQ(loaded.tableName, original.tableName);
     EXPECT_EQ(loaded.updatable, original.updatable);
     EXPECT_EQ(loaded.hostTable, original.hostTable);
-    EXPECT_EQ(BindingLines(loaded), BindingLines(original)) << "fields found again by name, variables by name";
+    // A document's binding always names a field of its host table: the
+    // variable binding is refused and reported, the fields are found again.
+    EXPECT_EQ(BindingLines(loaded), (std::vector<std::string>{"name -> 1/1 ", "id -> 1/8 "}));
+    EXPECT_EQ(BindingLines(original), (std::vector<std::string>{"name -> 1/1 ", "count -> 0/0 Count", "id -> 1/8 "}));
+    EXPECT_TRUE(testhost::AlertShown(1060)) << "the binding of Count is refused and reported";
     EXPECT_EQ(loaded.whereText, "id > 3") << "the document's query becomes the WHERE clause";
 }
 
